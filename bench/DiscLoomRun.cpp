@@ -9,8 +9,8 @@
 #include <cstdio>
 
 #include "discloom/UnitMain.h"
-#include "platform/DosCommand.h"
-#include "platform/Prompts.h"
+#include "platform/process/DosCommand.h"
+#include "platform/ui/Prompts.h"
 
 namespace {
 

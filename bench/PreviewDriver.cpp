@@ -15,9 +15,9 @@
 
 #include "cliploom/UnitFormMain.h"
 #include "cliploom/ZoMediaPlayer.h"
-#include "platform/MpvDevice.h"
-#include "platform/QtPrompts.h"
-#include "platform/WindowStyle.h"
+#include "platform/media/MpvDevice.h"
+#include "platform/ui/QtPrompts.h"
+#include "platform/ui/WindowStyle.h"
 
 namespace {
 

@@ -6,30 +6,7 @@
 #include <QElapsedTimer>
 #include <cstdio>
 
-#include "platform/DosCommand.h"
-#include "platform/Prompts.h"
-
-namespace {
-
-// Messages go to standard error; nothing is ever asked.
-class ConsolePrompts final : public platform::Prompts {
- public:
-  void ShowMessage(const QString& text, const QString&, platform::PromptIcon) override {
-    std::fprintf(stderr, "%s\n", qPrintable(text));
-  }
-  bool AskYesNo(const QString&, const QString&, platform::PromptIcon) override { return false; }
-  std::optional<QString> OpenFile(const QString&, const QString&, const QString&) override {
-    return {};
-  }
-  std::optional<QString> SaveFile(const QString&, const QString&, const QString&) override {
-    return {};
-  }
-  std::optional<QString> ChooseFolder(const QString&, const QString&, const QString&) override {
-    return {};
-  }
-};
-
-}  // namespace
+#include "platform/process/DosCommand.h"
 
 int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
@@ -37,8 +14,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s \"command line\"\n", argv[0]);
     return 2;
   }
-  ConsolePrompts prompts;
-  platform::TDosCommand runner(prompts);
+  platform::TDosCommand runner;
+  // A start failure goes to standard error; nothing is ever asked.
+  runner.OnStartFailed = [](const QString& message) {
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+  };
   runner.CommandLine = QString::fromLocal8Bit(argv[1]);
   QElapsedTimer timer;
   timer.start();

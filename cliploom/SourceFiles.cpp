@@ -4,15 +4,8 @@
 #include <QFileInfo>
 
 #include "common/PathNames.h"
-#include "platform/ShellFolders.h"
 
 namespace cliploom {
-
-bool IsAcceptedDropName(const QString& path) {
-  const QString extension = common::SplitExtension(path).extension.toUpper();
-  return extension == u".AVI" || extension == u".WMV" || extension == u".MPG" ||
-         extension == u".MPEG";
-}
 
 QString PrepareWorkFolder(const QString& base) {
   QString folder = base;
@@ -20,10 +13,10 @@ QString PrepareWorkFolder(const QString& base) {
   // The per-user cache folder need not exist yet on a fresh account.
   if (!QFileInfo(folder).isDir()) QDir().mkpath(folder);
   for (const char* level : {"Vorneth", "ClipLoom", "tmp"}) {
-    folder = platform::WithTrailingDelimiter(folder) + QLatin1String(level);
+    folder = common::WithTrailingDelimiter(folder) + QLatin1String(level);
     if (!QFileInfo(folder).isDir()) QDir().mkdir(folder);
   }
-  return platform::WithTrailingDelimiter(folder);
+  return common::WithTrailingDelimiter(folder);
 }
 
 }  // namespace cliploom

@@ -3,13 +3,11 @@
 #include "common/PathNames.h"
 
 #include <QApplication>
-#include <QDropEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
-#include <QMimeData>
 #include <QScrollArea>
 #include <QTableWidget>
 #include <QTimer>
@@ -17,14 +15,15 @@
 #include "cliploom/MovTime.h"
 #include "cliploom/PreviewFit.h"
 #include "cliploom/SourceFiles.h"
-#include "platform/ErrorReport.h"
-#include "platform/MediaDevice.h"
-#include "platform/PictureButton.h"
-#include "platform/Prompts.h"
-#include "platform/ReportView.h"
-#include "platform/ShellFolders.h"
-#include "platform/TrackBar.h"
-#include "platform/WindowStyle.h"
+#include "platform/media/MediaDevice.h"
+#include "platform/system/ShellFolders.h"
+#include "platform/ui/ErrorReport.h"
+#include "platform/ui/FileDrops.h"
+#include "platform/ui/PictureButton.h"
+#include "platform/ui/Prompts.h"
+#include "platform/ui/ReportView.h"
+#include "platform/ui/TrackBar.h"
+#include "platform/ui/WindowStyle.h"
 
 namespace cliploom {
 namespace {
@@ -52,8 +51,8 @@ TFormMain::TFormMain(platform::Prompts& prompts, std::unique_ptr<platform::Media
     : QWidget(parent), prompts_(prompts) {
   setWindowTitle(kApplicationTitle);
   platform::MakeFixedWindow(*this, QSize(712, 646));
-  // Captions sit in the top band of each group, above controls placed 13
-  // pixels down, as in the design.
+  // Captions sit in the top band of each group, so that they never overlap
+  // the controls placed 13 pixels down.
   setStyleSheet(QStringLiteral(
       "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
       "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
@@ -68,8 +67,8 @@ TFormMain::TFormMain(platform::Prompts& prompts, std::unique_ptr<platform::Media
 
   TimerUpdatePreviewTime = new QTimer(this);
   TimerUpdatePreviewTime->setInterval(kTimerIntervalMs);
-  connect(TimerUpdatePreviewTime, &QTimer::timeout, this,
-          [this] { platform::RunGuarded(prompts_, [this] { TimerUpdatePreviewTimeTimer(); }); });
+  platform::ConnectGuarded(prompts_, TimerUpdatePreviewTime, &QTimer::timeout, this,
+                           &TFormMain::TimerUpdatePreviewTimeTimer);
   TimerPlayCutZone = new QTimer(this);
   TimerPlayCutZone->setInterval(kTimerIntervalMs);
 
@@ -99,8 +98,8 @@ void TFormMain::BuildSourceGroup() {
   OnClick(btnAddSorceMov, &TFormMain::btnAddSorceMovClick);
   OnClick(btnDelSorceMov, &TFormMain::btnDelSorceMovClick);
   OnClick(pngBtnLoadMov2Preview, &TFormMain::LVSorceMovDblClick);
-  connect(LVSorceMov, &QTableWidget::cellDoubleClicked, this,
-          platform::Guarded(prompts_, this, &TFormMain::LVSorceMovDblClick));
+  platform::ConnectGuarded(prompts_, LVSorceMov, &QTableWidget::cellDoubleClicked, this,
+                           &TFormMain::LVSorceMovDblClick);
 }
 
 void TFormMain::BuildPreviewGroup() {
@@ -123,7 +122,7 @@ void TFormMain::BuildPreviewGroup() {
   TrackBarPreview->setEnabled(false);
 
   lblMovTime = new QLabel(QStringLiteral("00:00:00"), GBPreviewArea);
-  // Wider than the 40 pixels of the design, which cut the first digit.
+  // 48 pixels: at 40 the first digit of "00:00:00" was cut off.
   lblMovTime->setGeometry(282, 261, 48, 12);
   lblMovTime->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
@@ -210,35 +209,13 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
 
 bool TFormMain::AppMessage(QObject* watched, QEvent* event) {
   if (watched != LVSorceMov->viewport()) return false;
-  switch (event->type()) {
-    case QEvent::DragEnter:
-    case QEvent::DragMove: {
-      auto* drag = static_cast<QDropEvent*>(event);
-      if (!drag->mimeData()->hasUrls()) return false;
-      drag->acceptProposedAction();
-      return true;
-    }
-    case QEvent::Drop: {
-      auto* drop = static_cast<QDropEvent*>(event);
-      if (!drop->mimeData()->hasUrls()) return false;
-      QStringList names;
-      for (const QUrl& url : drop->mimeData()->urls()) {
-        names << (url.isLocalFile() ? url.toLocalFile() : url.toString());
-      }
-      drop->acceptProposedAction();
-      // Handled once the drop has finished, so that no box opens inside it.
-      QMetaObject::invokeMethod(
-          this, [this, names] { platform::RunGuarded(prompts_, [&] { DropFiles(names); }); },
-          Qt::QueuedConnection);
-      return true;
-    }
-    default:
-      return false;
-  }
+  return platform::HandleFileDrop(this, event, true, [this](const QList<QUrl>& urls) {
+    platform::RunGuarded(prompts_, [&] { DropFiles(platform::DroppedNames(urls)); });
+  });
 }
 
 void TFormMain::OnClick(PictureButton* button, void (TFormMain::*handler)()) {
-  connect(button, &PictureButton::clicked, this, platform::Guarded(prompts_, this, handler));
+  platform::ConnectGuarded(prompts_, button, &PictureButton::clicked, this, handler);
 }
 
 void TFormMain::Notice(const QString& text) {
@@ -260,7 +237,7 @@ void TFormMain::btnAddSorceMovClick() {
 void TFormMain::DropFiles(const QStringList& names) {
   bool warned = false;
   for (const QString& name : names) {
-    if (IsAcceptedDropName(name)) {
+    if (common::IsAcceptedDropName(name)) {
       AddSorceMov(name);
     } else if (!warned) {
       Notice(QStringLiteral("「AVI、WMV、MPG」以外のファイルには対応しておりません"));

@@ -1,6 +1,6 @@
 #include "cliploom/UnitFormStatus.h"
 
-#include "platform/WindowStyle.h"
+#include "platform/ui/WindowStyle.h"
 
 namespace cliploom {
 

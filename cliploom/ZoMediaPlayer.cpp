@@ -79,7 +79,7 @@ TMPModes TZoMediaPlayer::Mode() const {
   return *mode == platform::MediaMode::Playing ? mpPlaying : mpStopped;
 }
 
-void TZoMediaPlayer::SetDisplay(QWidget* display) {
+void TZoMediaPlayer::SetDisplay(QObject* display) {
   disconnect(displayGone_);
   display_ = display;
   if (display && open_ && hasVideo_) {

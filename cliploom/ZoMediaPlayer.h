@@ -2,14 +2,14 @@
 
 #include <QLoggingCategory>
 #include <QMetaObject>
+#include <QObject>
 #include <QPointer>
 #include <QRect>
 #include <QString>
-#include <QWidget>
 #include <memory>
 #include <stdexcept>
 
-#include "platform/MediaDevice.h"
+#include "platform/media/MediaDevice.h"
 
 namespace cliploom {
 
@@ -81,9 +81,9 @@ class TZoMediaPlayer : public QObject {
   int Length() const;
   TMPModes Mode() const;
 
-  QWidget* Display() const { return display_; }
+  QObject* Display() const { return display_; }
   // Attaches at once when a video is open; otherwise remembered for Open.
-  void SetDisplay(QWidget* display);
+  void SetDisplay(QObject* display);
   // Left, top, width, height of the picture inside the display; empty when
   // no video is open.
   QRect DisplayRect() const;
@@ -101,7 +101,7 @@ class TZoMediaPlayer : public QObject {
   TMPDeviceTypes deviceType_ = dtAutoSelect;
   bool autoRewind_ = true;
   TMPTimeFormats timeFormat_ = tfMilliseconds;
-  QPointer<QWidget> display_;
+  QPointer<QObject> display_;
   QMetaObject::Connection displayGone_;
   bool open_ = false;
   bool hasVideo_ = false;

@@ -21,6 +21,32 @@ StemAndExtension SplitExtension(const QString& path) {
 
 QString FileNamePart(const QString& path) { return path.mid(path.lastIndexOf(u'/') + 1); }
 
+QString ReplaceExtension(const QString& path, const QString& extension) {
+  return SplitExtension(path).stem + extension;
+}
+
+QString WithTrailingDelimiter(const QString& folder) {
+  return folder.endsWith(u'/') ? folder : folder + u'/';
+}
+
+bool HasExtension(const QString& path, std::initializer_list<const char*> extensions) {
+  QString extension = SplitExtension(path).extension;
+  for (QChar& c : extension) {
+    if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - u'a' + u'A');
+  }
+  if (extension.isEmpty()) return false;
+  for (const char* accepted : extensions) {
+    if (extension == QLatin1String(accepted)) return true;
+  }
+  return false;
+}
+
+bool HasVobExtension(const QString& path) { return HasExtension(path, {".VOB"}); }
+
+bool IsAcceptedDropName(const QString& path) {
+  return HasExtension(path, {".AVI", ".WMV", ".MPG", ".MPEG"});
+}
+
 QString MakeUniqueFileName(const QString& path) {
   if (!FileExists(path)) return path;
   const auto [stem, extension] = SplitExtension(path);

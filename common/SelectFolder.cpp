@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-#include "platform/Prompts.h"
+#include "platform/ui/Prompts.h"
 
 namespace common {
 

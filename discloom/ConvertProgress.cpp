@@ -1,7 +1,9 @@
 #include "discloom/ConvertProgress.h"
 
 #include <QRegularExpression>
+
 #include <cmath>
+#include "common/PathNames.h"
 
 namespace discloom {
 namespace {
@@ -50,10 +52,7 @@ QString SituationTextFor(qint64 seconds) {
 }
 
 QString OutputPathFor(const QString& saveDir, const QString& source) {
-  QString name = source.mid(source.lastIndexOf(u'/') + 1);
-  const qsizetype period = name.lastIndexOf(u'.');
-  if (period >= 0) name.truncate(period);
-  return saveDir + name + QStringLiteral(".mpg");
+  return saveDir + common::ReplaceExtension(common::FileNamePart(source), QStringLiteral(".mpg"));
 }
 
 }  // namespace discloom

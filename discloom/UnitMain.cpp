@@ -5,24 +5,23 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDesktopServices>
-#include <QDropEvent>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QTableWidget>
 
 #include "common/SelectFolder.h"
 #include "discloom/UnitSelectDVD.h"
-#include "platform/DosCommand.h"
-#include "platform/DriveSpace.h"
-#include "platform/ErrorReport.h"
-#include "platform/PictureButton.h"
-#include "platform/Prompts.h"
-#include "platform/ReportView.h"
-#include "platform/ShellFolders.h"
-#include "platform/WindowStyle.h"
+#include "platform/process/DosCommand.h"
+#include "platform/system/DriveSpace.h"
+#include "platform/system/ShellFolders.h"
+#include "platform/ui/ErrorReport.h"
+#include "platform/ui/FileDrops.h"
+#include "platform/ui/PictureButton.h"
+#include "platform/ui/Prompts.h"
+#include "platform/ui/ReportView.h"
+#include "platform/ui/WindowStyle.h"
 
 namespace discloom {
 namespace {
@@ -103,20 +102,20 @@ void TFormMain::CreateControls() {
 }
 
 void TFormMain::ConnectHandlers() {
-  const auto guarded = [this](void (TFormMain::*handler)()) {
-    return platform::Guarded(prompts_, this, handler);
+  const auto onClick = [this](PictureButton* button, void (TFormMain::*handler)()) {
+    platform::ConnectGuarded(prompts_, button, &QAbstractButton::clicked, this, handler);
   };
-  connect(PngBtnAddFile, &QAbstractButton::clicked, this, guarded(&TFormMain::PngBtnAddFileClick));
-  connect(PngBtnListDelete, &QAbstractButton::clicked, this,
-          guarded(&TFormMain::PngBtnListDeleteClick));
-  connect(PngBtnSelectDir, &QAbstractButton::clicked, this,
-          guarded(&TFormMain::PngBtnSelectDirClick));
-  connect(PngBtnConvertMovie, &QAbstractButton::clicked, this,
-          guarded(&TFormMain::BtnConvertClick));
-  connect(PngBtnConvertCancel, &QAbstractButton::clicked, this,
-          guarded(&TFormMain::PngBtnConvertCancelClick));
+  onClick(PngBtnAddFile, &TFormMain::PngBtnAddFileClick);
+  onClick(PngBtnListDelete, &TFormMain::PngBtnListDeleteClick);
+  onClick(PngBtnSelectDir, &TFormMain::PngBtnSelectDirClick);
+  onClick(PngBtnConvertMovie, &TFormMain::BtnConvertClick);
+  onClick(PngBtnConvertCancel, &TFormMain::PngBtnConvertCancelClick);
+  onClick(PngBtnAddDVD, &TFormMain::PngBtnAddDVDClick);
 
-  DosCommandConvert = new platform::TDosCommand(prompts_, this);
+  DosCommandConvert = new platform::TDosCommand(this);
+  DosCommandConvert->OnStartFailed = [this](const QString& message) {
+    platform::ReportError(prompts_, message);
+  };
   DosCommandConvert->OnNewLine = [this](const QString& line, int outputType) {
     DosCommandConvertNewLine(line, outputType);
   };
@@ -126,7 +125,6 @@ void TFormMain::ConnectHandlers() {
   OpenFolder = [](const QString& folder) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
   };
-  connect(PngBtnAddDVD, &QAbstractButton::clicked, this, guarded(&TFormMain::PngBtnAddDVDClick));
 }
 
 void TFormMain::FormCreate() {
@@ -140,8 +138,8 @@ void TFormMain::FormCreate() {
 }
 
 void TFormMain::GetSpecialFolders() {
-  MyDocumentsDir = platform::WithTrailingDelimiter(platform::DocumentsFolder());
-  DesktopDir = platform::WithTrailingDelimiter(platform::DesktopFolder());
+  MyDocumentsDir = common::WithTrailingDelimiter(platform::DocumentsFolder());
+  DesktopDir = common::WithTrailingDelimiter(platform::DesktopFolder());
 }
 
 void TFormMain::SetConverting(bool converting) {
@@ -179,7 +177,7 @@ void TFormMain::PngBtnSelectDirClick() {
   QString folder;
   if (common::SelectFolder(prompts_, QStringLiteral("保存先を選択してください"), QString(),
                            folder)) {
-    EditSaveDir->setText(platform::WithTrailingDelimiter(folder));
+    EditSaveDir->setText(common::WithTrailingDelimiter(folder));
   }
 }
 
@@ -246,7 +244,7 @@ void TFormMain::DropFiles(const QList<QUrl>& urls) {
   bool warned = false;
   for (const QUrl& url : urls) {
     const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
-    if (!path.isEmpty() && HasVobExtension(path) && !QFileInfo(path).isDir()) {
+    if (!path.isEmpty() && common::HasVobExtension(path) && !QFileInfo(path).isDir()) {
       AddConvertFile(path);
     } else if (!warned) {
       prompts_.ShowMessage(QStringLiteral("「VOB」以外のファイルには対応しておりません"),
@@ -263,34 +261,13 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TFormMain::AppMessage(QEvent* event) {
-  switch (event->type()) {
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::Drop:
-      break;
-    default:
-      return false;
-  }
-  auto* drop = static_cast<QDropEvent*>(event);
-  const bool idle = ListViewConvertFile->viewport()->acceptDrops();
-  if (!idle || !drop->mimeData()->hasUrls()) {
-    drop->ignore();
-    return true;
-  }
-  drop->acceptProposedAction();
-  if (event->type() == QEvent::Drop) {
-    // The names are handled once the drop has finished, so that a message box
-    // never holds up the program the files were dragged from.
-    QMetaObject::invokeMethod(
-        this,
-        [this, urls = drop->mimeData()->urls()] {
-          if (ListViewConvertFile->viewport()->acceptDrops()) {
-            platform::RunGuarded(prompts_, [&] { DropFiles(urls); });
-          }
-        },
-        Qt::QueuedConnection);
-  }
-  return true;
+  QWidget* list = ListViewConvertFile->viewport();
+  return platform::HandleFileDrop(this, event, list->acceptDrops(),
+                                  [this, list](const QList<QUrl>& urls) {
+                                    // A run may have started since the drop.
+                                    if (!list->acceptDrops()) return;
+                                    platform::RunGuarded(prompts_, [&] { DropFiles(urls); });
+                                  });
 }
 
 }  // namespace discloom

@@ -10,10 +10,10 @@
 #include "common/PathNames.h"
 #include "discloom/ConvertProgress.h"
 #include "discloom/UnitMain.h"
-#include "platform/DosCommand.h"
-#include "platform/EventWait.h"
-#include "platform/PictureButton.h"
-#include "platform/Prompts.h"
+#include "platform/process/DosCommand.h"
+#include "platform/process/EventWait.h"
+#include "platform/ui/PictureButton.h"
+#include "platform/ui/Prompts.h"
 
 namespace discloom {
 namespace {

@@ -11,10 +11,10 @@
 
 #include "discloom/ChapterSearch.h"
 #include "discloom/ZoConvertInfo.h"
-#include "platform/ErrorReport.h"
-#include "platform/PictureButton.h"
-#include "platform/Prompts.h"
-#include "platform/WindowStyle.h"
+#include "platform/ui/ErrorReport.h"
+#include "platform/ui/PictureButton.h"
+#include "platform/ui/Prompts.h"
+#include "platform/ui/WindowStyle.h"
 
 namespace discloom {
 namespace {

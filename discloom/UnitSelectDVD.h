@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <functional>
 
-#include "platform/OpticalDrives.h"
+#include "platform/system/OpticalDrives.h"
 
 class QComboBox;
 class QLabel;

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/CommandLineText.h"
+#include "platform/process/CommandLineText.h"
 
 namespace discloom {
 namespace {
@@ -36,18 +36,6 @@ QString StateText(TConvertState state) {
       return QStringLiteral("変換失敗");
   }
   return QString();
-}
-
-bool HasVobExtension(const QString& path) {
-  const QString name = common::FileNamePart(path);
-  const qsizetype dot = name.lastIndexOf(u'.');
-  if (dot < 0) return false;
-  // Only ASCII letters are folded, so a full-width "ＶＯＢ" stays refused.
-  QString extension = name.mid(dot);
-  for (QChar& c : extension) {
-    if (c >= u'a' && c <= u'z') c = QChar(c.unicode() - u'a' + u'A');
-  }
-  return extension == QStringLiteral(".VOB");
 }
 
 void ZoConvertInfoObjectList::AddConvertInfo(std::unique_ptr<ZoConvertInfoObject> item) {

@@ -25,11 +25,6 @@ enum class TConvertState : std::uint8_t {
 // The words the list view shows for a state.
 QString StateText(TConvertState state);
 
-// True when the file-name part of `path` ends in ".VOB" with its ASCII
-// letters compared without case (".vob", ".Vob" ...). A name without a
-// period has no extension and is refused.
-bool HasVobExtension(const QString& path);
-
 // One queued file.
 class ZoConvertInfoObject {
  public:

@@ -12,9 +12,9 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "platform/PictureButton.h"
-#include "platform/ShellFolders.h"
-#include "platform/TrackBar.h"
+#include "platform/system/ShellFolders.h"
+#include "platform/ui/PictureButton.h"
+#include "platform/ui/TrackBar.h"
 #include "tests/support/FakeMediaDevice.h"
 #include "tests/support/ScriptedPrompts.h"
 #include "tests/support/TempFolder.h"
@@ -52,7 +52,7 @@ class MainWindow : public ::testing::Test {
       std::make_unique<cliploom::TFormMain>(prompts, std::make_unique<FakeMediaDevice>(device));
 };
 
-TEST_F(MainWindow, LayoutMatchesTheFixedDesign) {
+TEST_F(MainWindow, IsAFixedWindowWithItsControlsInPlace) {
   auto& w = *window;
   EXPECT_EQ(w.windowTitle(), "ClipLoom");
   EXPECT_EQ(w.size(), QSize(712, 646));

@@ -7,7 +7,7 @@
 #include <map>
 
 #include "cliploom/ZoMediaPlayer.h"
-#include "platform/MpvDevice.h"
+#include "platform/media/MpvDevice.h"
 #include "tests/support/MediaMaker.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitUntil.h"

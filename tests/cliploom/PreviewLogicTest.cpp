@@ -64,17 +64,6 @@ TEST(TrackBarRangeFor, CountsWholeSecondsWithTenthsForTicksAndPages) {
   }
 }
 
-TEST(IsAcceptedDropName, TakesTheFourVideoExtensionsInAnyCase) {
-  for (const char* name : {"/v/a.avi", "/v/b.WMV", "/v/c.Mpg", "/v/d.mPeG", "/v/e.WmV",
-                           "/v/x.y/clip.mpg", "/v/folder.avi"}) {
-    EXPECT_TRUE(IsAcceptedDropName(QString::fromUtf8(name))) << name;
-  }
-  for (const char* name : {"/v/a.mpe", "/v/b.mp4", "/v/c.mpg2", "/v/d.txt", "/v/mpg", "/v.mpg/clip",
-                           "/v/e.avi.doc", "/v/f.avi/"}) {
-    EXPECT_FALSE(IsAcceptedDropName(QString::fromUtf8(name))) << name;
-  }
-}
-
 TEST(PrepareWorkFolder, CreatesMissingLevelsAndLeavesExistingOnesAlone) {
   testing_support::TempFolder base;
   const QString expected = base.Path() + "/Vorneth/ClipLoom/tmp/";

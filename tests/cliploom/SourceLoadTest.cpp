@@ -7,8 +7,8 @@
 #include <QTimer>
 
 #include "cliploom/UnitFormMain.h"
-#include "platform/MpvDevice.h"
-#include "platform/TrackBar.h"
+#include "platform/media/MpvDevice.h"
+#include "platform/ui/TrackBar.h"
 #include "tests/support/MediaMaker.h"
 #include "tests/support/ScriptedPrompts.h"
 #include "tests/support/TempFolder.h"

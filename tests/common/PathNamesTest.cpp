@@ -62,4 +62,28 @@ TEST(FileNamePart, IsTheTextAfterTheLastDelimiter) {
   EXPECT_EQ(common::FileNamePart("c.avi"), "c.avi");
 }
 
+TEST(HasVobExtension, OnlyVobExtensionsPass) {
+  const std::vector<std::pair<QString, bool>> cases = {
+      {"/d/a.vob", true},      {"/d/C.VOB", true},        {"/d/x.Vob", true},
+      {"/d/映像 1.VOB", true}, {"/d/a.b.vob", true},      {"/d/b.txt", false},
+      {"/d/d.mpg", false},     {"/d/VOB", false},         {"/d/a.VOB2", false},
+      {"/d/a.vo", false},      {"/d.VOB/name", false},    {"/d/a.ＶＯＢ", false},
+      {"/d/a.VOB.bak", false}, {"/d/folder.vob/", false},
+  };
+  for (const auto& [path, accepted] : cases) {
+    EXPECT_EQ(common::HasVobExtension(path), accepted) << path.toStdString();
+  }
+}
+
+TEST(IsAcceptedDropName, TakesTheFourVideoExtensionsInAnyCase) {
+  for (const char* name : {"/v/a.avi", "/v/b.WMV", "/v/c.Mpg", "/v/d.mPeG", "/v/e.WmV",
+                           "/v/x.y/clip.mpg", "/v/folder.avi"}) {
+    EXPECT_TRUE(common::IsAcceptedDropName(QString::fromUtf8(name))) << name;
+  }
+  for (const char* name : {"/v/a.mpe", "/v/b.mp4", "/v/c.mpg2", "/v/d.txt", "/v/mpg", "/v.mpg/clip",
+                           "/v/e.avi.doc", "/v/f.avi/"}) {
+    EXPECT_FALSE(common::IsAcceptedDropName(QString::fromUtf8(name))) << name;
+  }
+}
+
 }  // namespace

@@ -8,11 +8,10 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/CommandLineText.h"
-#include "platform/DosCommand.h"
+#include "platform/process/CommandLineText.h"
+#include "platform/process/DosCommand.h"
 #include "tests/support/Converters.h"
 #include "tests/support/MediaMaker.h"
-#include "tests/support/ScriptedPrompts.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -64,8 +63,7 @@ class ConverterFront : public ::testing::Test {
 
   testing_support::TempFolder folder;
   const QString source = folder.MakeFolder("作業 フォルダ") + "/ソース 動画.mpg";
-  testing_support::ScriptedPrompts prompts;
-  platform::TDosCommand runner{prompts};
+  platform::TDosCommand runner;
   QString log;
 };
 

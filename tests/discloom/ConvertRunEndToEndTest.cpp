@@ -8,7 +8,7 @@
 #include <QTableWidget>
 
 #include "discloom/UnitMain.h"
-#include "platform/DosCommand.h"
+#include "platform/process/DosCommand.h"
 #include "tests/support/Converters.h"
 #include "tests/support/MediaMaker.h"
 #include "tests/support/ScriptedPrompts.h"

@@ -11,8 +11,8 @@
 #include <QTimer>
 
 #include "discloom/UnitMain.h"
-#include "platform/DosCommand.h"
-#include "platform/PictureButton.h"
+#include "platform/process/DosCommand.h"
+#include "platform/ui/PictureButton.h"
 #include "tests/support/Converters.h"
 #include "tests/support/ScriptedPrompts.h"
 #include "tests/support/TempFolder.h"

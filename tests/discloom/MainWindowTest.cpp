@@ -11,8 +11,8 @@
 #include <QMimeData>
 #include <QTableWidget>
 
-#include "platform/PictureButton.h"
-#include "platform/ShellFolders.h"
+#include "platform/system/ShellFolders.h"
+#include "platform/ui/PictureButton.h"
 #include "tests/support/ScriptedPrompts.h"
 #include "tests/support/TempFolder.h"
 

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/CommandLineText.h"
+#include "platform/process/CommandLineText.h"
 
 namespace {
 
@@ -126,19 +126,6 @@ TEST(ZoConvertInfoObjectList, AnyPathSurvivesTheCommandLine) {
   ASSERT_EQ(args.size(), 23);
   EXPECT_EQ(args[3], source);
   EXPECT_EQ(args.last(), output);
-}
-
-TEST(ZoConvertInfo, OnlyVobExtensionsPass) {
-  const std::vector<std::pair<QString, bool>> cases = {
-      {"/d/a.vob", true},      {"/d/C.VOB", true},        {"/d/x.Vob", true},
-      {"/d/映像 1.VOB", true}, {"/d/a.b.vob", true},      {"/d/b.txt", false},
-      {"/d/d.mpg", false},     {"/d/VOB", false},         {"/d/a.VOB2", false},
-      {"/d/a.vo", false},      {"/d.VOB/name", false},    {"/d/a.ＶＯＢ", false},
-      {"/d/a.VOB.bak", false}, {"/d/folder.vob/", false},
-  };
-  for (const auto& [path, accepted] : cases) {
-    EXPECT_EQ(discloom::HasVobExtension(path), accepted) << path.toStdString();
-  }
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "platform/OpticalDrives.h"
+#include "platform/system/OpticalDrives.h"
 #include "tests/support/TempFolder.h"
 
 namespace testing_support {

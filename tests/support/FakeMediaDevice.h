@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "platform/MediaDevice.h"
+#include "platform/media/MediaDevice.h"
 
 namespace testing_support {
 
@@ -22,7 +22,7 @@ class FakeMediaDevice final : public platform::MediaDevice {
     int length = 10000;
     QSize source{640, 480};
     QRect destination;
-    QWidget* display = nullptr;
+    QObject* display = nullptr;
   };
 
   // The state lives with the test, so that it outlives the player that owns
@@ -82,7 +82,7 @@ class FakeMediaDevice final : public platform::MediaDevice {
     s_.destination = rect;
     return 0;
   }
-  int AttachDisplay(QWidget* display) override {
+  int AttachDisplay(QObject* display) override {
     s_.calls << (display ? "Attach" : "Detach");
     s_.display = display;
     return 0;

@@ -4,7 +4,7 @@
 #include <deque>
 #include <vector>
 
-#include "platform/Prompts.h"
+#include "platform/ui/Prompts.h"
 
 namespace testing_support {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/EventWait.h"
+#include "platform/process/EventWait.h"
 
 namespace testing_support {
 

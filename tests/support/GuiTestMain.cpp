@@ -1,0 +1,19 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <clocale>
+
+#include "platform/ui/WindowStyle.h"
+
+// Test programs of windows and widgets run inside one QApplication, headless
+// unless told otherwise, set up as the programs set themselves up at start.
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
+                                                                  : qgetenv("QT_QPA_PLATFORM"));
+  ::testing::InitGoogleTest(&argc, argv);
+  QApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");  // as at program start, for libmpv
+  platform::UseIconTheme();
+  QApplication::setFont(platform::JapaneseUiFont());
+  return RUN_ALL_TESTS();
+}
