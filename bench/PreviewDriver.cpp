@@ -13,8 +13,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "cliploom/UnitFormMain.h"
-#include "cliploom/ZoMediaPlayer.h"
+#include "cliploom/core/ZoMediaPlayer.h"
+#include "cliploom/windows/UnitFormMain.h"
 #include "platform/media/MpvDevice.h"
 #include "platform/ui/QtPrompts.h"
 #include "platform/ui/WindowStyle.h"

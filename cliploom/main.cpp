@@ -1,9 +1,9 @@
 #include <QApplication>
 #include <memory>
 
-#include "cliploom/UnitFormConfig.h"
-#include "cliploom/UnitFormMain.h"
-#include "cliploom/UnitFormStatus.h"
+#include "cliploom/windows/UnitFormConfig.h"
+#include "cliploom/windows/UnitFormMain.h"
+#include "cliploom/windows/UnitFormStatus.h"
 #include "platform/media/MpvDevice.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/ui/ProgramStart.h"

@@ -1,4 +1,4 @@
-#include "cliploom/ZoMediaPlayer.h"
+#include "cliploom/core/ZoMediaPlayer.h"
 
 namespace cliploom {
 

@@ -1,4 +1,4 @@
-#include "cliploom/UnitFormConfig.h"
+#include "cliploom/windows/UnitFormConfig.h"
 
 #include "platform/ui/WindowStyle.h"
 

@@ -1,4 +1,4 @@
-#include "cliploom/UnitFormStatus.h"
+#include "cliploom/windows/UnitFormStatus.h"
 
 #include "platform/ui/WindowStyle.h"
 

@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QFile>
 
-#include "cliploom/MovTime.h"
-#include "cliploom/PreviewFit.h"
-#include "cliploom/SourceFiles.h"
+#include "cliploom/core/MovTime.h"
+#include "cliploom/core/PreviewFit.h"
+#include "cliploom/core/WorkFolder.h"
 #include "tests/support/TempFolder.h"
 
 namespace {

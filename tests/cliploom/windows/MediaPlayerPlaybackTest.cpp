@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <map>
 
-#include "cliploom/ZoMediaPlayer.h"
+#include "cliploom/core/ZoMediaPlayer.h"
 #include "platform/media/MpvDevice.h"
 #include "tests/support/MediaMaker.h"
 #include "tests/support/TempFolder.h"

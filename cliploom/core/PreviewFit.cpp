@@ -1,4 +1,4 @@
-#include "cliploom/PreviewFit.h"
+#include "cliploom/core/PreviewFit.h"
 
 #include <cmath>
 

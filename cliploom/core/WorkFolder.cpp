@@ -1,4 +1,4 @@
-#include "cliploom/SourceFiles.h"
+#include "cliploom/core/WorkFolder.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "cliploom/UnitFormMain.h"
+#include "cliploom/windows/UnitFormMain.h"
 
 #include <gtest/gtest.h>
 

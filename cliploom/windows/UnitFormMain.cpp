@@ -1,4 +1,4 @@
-#include "cliploom/UnitFormMain.h"
+#include "cliploom/windows/UnitFormMain.h"
 
 #include "common/PathNames.h"
 
@@ -12,9 +12,9 @@
 #include <QTableWidget>
 #include <QTimer>
 
-#include "cliploom/MovTime.h"
-#include "cliploom/PreviewFit.h"
-#include "cliploom/SourceFiles.h"
+#include "cliploom/core/MovTime.h"
+#include "cliploom/core/PreviewFit.h"
+#include "cliploom/core/WorkFolder.h"
 #include "platform/media/MediaDevice.h"
 #include "platform/system/ShellFolders.h"
 #include "platform/ui/ErrorReport.h"

@@ -6,7 +6,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
-#include "cliploom/UnitFormMain.h"
+#include "cliploom/windows/UnitFormMain.h"
 #include "platform/media/MpvDevice.h"
 #include "platform/ui/TrackBar.h"
 #include "tests/support/MediaMaker.h"

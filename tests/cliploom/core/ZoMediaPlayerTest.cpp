@@ -1,8 +1,8 @@
-#include "cliploom/ZoMediaPlayer.h"
+#include "cliploom/core/ZoMediaPlayer.h"
 
 #include <gtest/gtest.h>
 
-#include <QWidget>
+#include <QObject>
 
 #include "tests/support/FakeMediaDevice.h"
 
@@ -103,7 +103,7 @@ TEST_F(ZoMediaPlayerLogic, PlayRewindsOnlyAtTheEndWithAutoRewind) {
 }
 
 TEST_F(ZoMediaPlayerLogic, DisplaySetBeforeOpenIsAttachedAtOpen) {
-  QWidget panel;
+  QObject panel;
   player.SetDisplay(&panel);
   EXPECT_TRUE(device.calls.isEmpty());
   OpenFile();
@@ -112,7 +112,7 @@ TEST_F(ZoMediaPlayerLogic, DisplaySetBeforeOpenIsAttachedAtOpen) {
 }
 
 TEST_F(ZoMediaPlayerLogic, DisplayDestroyedWhileOpenIsDetached) {
-  auto panel = std::make_unique<QWidget>();
+  auto panel = std::make_unique<QObject>();
   player.SetDisplay(panel.get());
   OpenFile();
   panel.reset();

@@ -50,9 +50,11 @@ enum TMPTimeFormats { tfMilliseconds = 0, tfTMSF = 10 };
 
 // Drives one media device: opens the file named by FileName, plays, stops,
 // seeks and reports position, length and mode, and sends the picture to the
-// Display widget at DisplayRect. Only Open and the commands that need an open
-// device throw (EMCIDeviceError); every other failure is silent and leaves
-// its code in Error. Positions and lengths are milliseconds.
+// Display at DisplayRect. The display is the widget the device paints into,
+// held as a QObject so that the player needs no widget library. Only Open and
+// the commands that need an open device throw (EMCIDeviceError); every other
+// failure is silent and leaves its code in Error. Positions and lengths are
+// milliseconds.
 class TZoMediaPlayer : public QObject {
   Q_OBJECT
 

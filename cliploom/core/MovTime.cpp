@@ -1,4 +1,4 @@
-#include "cliploom/MovTime.h"
+#include "cliploom/core/MovTime.h"
 
 namespace cliploom {
 

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "cliploom/ZoMediaPlayer.h"
+#include "cliploom/core/ZoMediaPlayer.h"
 
 class QFrame;
 class QGroupBox;
