@@ -223,10 +223,21 @@ void TFormMain::Notice(const QString& text) {
 }
 
 void TFormMain::AddSorceMov(const QString& path) {
-  const int row = LVSorceMov->rowCount();
-  LVSorceMov->insertRow(row);
-  LVSorceMov->setItem(row, 0, new QTableWidgetItem(common::FileNamePart(path)));
-  LVSorceMov->setItem(row, 1, new QTableWidgetItem(path));
+  SorceMovList.Add(path);
+  RefreshSorceMovList();
+}
+
+void TFormMain::RefreshSorceMovList() {
+  // The rows are rewritten in place, never cleared, so that the selection
+  // stays where the user left it: an added video leaves it alone, and after
+  // a delete it rests on the row that took the deleted one's place (the
+  // view moves it up a row when the last row goes).
+  LVSorceMov->setRowCount(SorceMovList.Count());
+  for (int row = 0; row < SorceMovList.Count(); ++row) {
+    const QString path = SorceMovList.Get(row);
+    LVSorceMov->setItem(row, 0, new QTableWidgetItem(common::FileNamePart(path)));
+    LVSorceMov->setItem(row, 1, new QTableWidgetItem(path));
+  }
 }
 
 void TFormMain::btnAddSorceMovClick() {
@@ -259,7 +270,8 @@ void TFormMain::btnDelSorceMovClick() {
   }
   if (prompts_.AskYesNo(QStringLiteral("選択した動画をリストから削除しますか？"),
                         QStringLiteral("確認"), platform::PromptIcon::None)) {
-    LVSorceMov->removeRow(row);
+    SorceMovList.Delete(row);
+    RefreshSorceMovList();
   }
 }
 
@@ -271,7 +283,7 @@ void TFormMain::LoadSelectedSorceMov() {
     Notice(QStringLiteral("変換元の動画を選択してください"));
     return;
   }
-  LoadPreviewMov(LVSorceMov->item(row, 1)->text());
+  LoadPreviewMov(SorceMovList.Get(row));
 }
 
 void TFormMain::ResetPreviewMarks(bool trackBarEnabled) {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "cliploom/core/ZoMediaPlayer.h"
+#include "cliploom/core/ZoSorceMovList.h"
 
 class QFrame;
 class QGroupBox;
@@ -83,6 +84,8 @@ class TFormMain : public QWidget {
   platform::PictureButton* pngBtnJointSave;
   platform::PictureButton* pngBtnIndividuallySave;
 
+  // The source videos; LVSorceMov shows one row per path.
+  TZoSorceMovList SorceMovList;
   std::unique_ptr<TZoMediaPlayer> MediaPlayerPreview;
   QTimer* TimerUpdatePreviewTime;
   QTimer* TimerPlayCutZone;
@@ -106,6 +109,8 @@ class TFormMain : public QWidget {
   // The application-wide hook: routes files dropped on the source list to
   // DropFiles and lets every other event pass.
   bool AppMessage(QObject* watched, QEvent* event);
+  // Writes LVSorceMov's rows from SorceMovList.
+  void RefreshSorceMovList();
   void ResetPreviewMarks(bool trackBarEnabled);
   int SelectedSorceMovRow() const;
   void Notice(const QString& text);

@@ -44,6 +44,14 @@ class MainWindow : public ::testing::Test {
 
   void Select(int row) { window->LVSorceMov->selectRow(row); }
 
+  QList<int> SelectedRows() const {
+    QList<int> rows;
+    for (const QModelIndex& index : window->LVSorceMov->selectionModel()->selectedRows()) {
+      rows << index.row();
+    }
+    return rows;
+  }
+
   testing_support::TemporaryCache cacheHome;
   const testing_support::TempFolder& cache = cacheHome.folder;
   ScriptedPrompts prompts;
@@ -193,6 +201,35 @@ TEST_F(MainWindow, DeleteAsksAndRemovesOnlyOnYes) {
   EXPECT_EQ(prompts.Shown()[1].kind, PromptKind::YesNo);
   EXPECT_EQ(prompts.Shown()[1].text, "選択した動画をリストから削除しますか？");
   EXPECT_EQ(prompts.Shown()[1].caption, "確認");
+}
+
+TEST_F(MainWindow, SelectionStaysOnAddAndRestsOnTheRowThatTakesADeletedOnesPlace) {
+  for (const char* path : {"/d/a.mpg", "/d/b.mpg", "/d/c.mpg"}) window->AddSorceMov(path);
+  Select(1);
+  window->AddSorceMov("/d/d.mpg");
+  EXPECT_EQ(SelectedRows(), QList<int>({1}));
+
+  prompts.ExpectYesNo(true);
+  window->btnDelSorceMov->click();
+  EXPECT_EQ(SourceRows(),
+            QStringList({"a.mpg | /d/a.mpg", "c.mpg | /d/c.mpg", "d.mpg | /d/d.mpg"}));
+  EXPECT_EQ(SelectedRows(), QList<int>({1}));
+  window->LVSorceMovDblClick();
+  EXPECT_EQ(window->MediaPlayerPreview->FileName(), "/d/c.mpg") << "the row's own path loads";
+
+  Select(2);
+  prompts.ExpectYesNo(true);
+  window->btnDelSorceMov->click();
+  EXPECT_EQ(SourceRows(), QStringList({"a.mpg | /d/a.mpg", "c.mpg | /d/c.mpg"}));
+  EXPECT_EQ(SelectedRows(), QList<int>({1})) << "the last row went: the one above is selected";
+
+  for (int left : {1, 0}) {
+    prompts.ExpectYesNo(true);
+    window->btnDelSorceMov->click();
+    EXPECT_EQ(window->LVSorceMov->rowCount(), left);
+    EXPECT_EQ(window->SorceMovList.Count(), left);
+  }
+  EXPECT_TRUE(SelectedRows().isEmpty());
 }
 
 TEST_F(MainWindow, LoadWithoutSelectionAsksForOne) {
