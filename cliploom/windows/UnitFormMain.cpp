@@ -186,8 +186,6 @@ void TFormMain::BuildTargetGroup() {
 void TFormMain::FormCreate() {
   qApp->installEventFilter(this);
   PrepareFolders();
-  CutStartPos = 0;
-  CutEndPos = 0;
   // Only the source list takes dropped files.
   LVSorceMov->setAcceptDrops(true);
 }

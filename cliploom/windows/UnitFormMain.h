@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QList>
-#include <QPixmap>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -53,44 +51,42 @@ class TFormMain : public QWidget {
   // Preview (right).
   void TimerUpdatePreviewTimeTimer();
 
-  QGroupBox* GBSorceMov;
-  platform::PictureButton* btnAddSorceMov;
-  platform::PictureButton* btnDelSorceMov;
-  platform::PictureButton* pngBtnLoadMov2Preview;
-  QTableWidget* LVSorceMov;
+  QGroupBox* GBSorceMov = nullptr;
+  platform::PictureButton* btnAddSorceMov = nullptr;
+  platform::PictureButton* btnDelSorceMov = nullptr;
+  platform::PictureButton* pngBtnLoadMov2Preview = nullptr;
+  QTableWidget* LVSorceMov = nullptr;
 
-  QGroupBox* GBPreviewArea;
-  QFrame* PanelMovPreview;
-  platform::TrackBar* TrackBarPreview;
-  QLabel* lblMovTime;
-  platform::PictureButton* pngBtnPlayCutZone;
-  platform::PictureButton* pngBtnPreviewPlay;
-  platform::PictureButton* pngBtnPreviewStop;
-  platform::PictureButton* pngBtnPreviewBack;
-  platform::PictureButton* pngBtnPreviewStep;
-  platform::PictureButton* pngBtnMarkStartPos;
-  platform::PictureButton* pngBtnMarkEndPos;
-  platform::PictureButton* pngBtnMoveStartPos;
-  platform::PictureButton* pngBtnMoveEndPos;
-  platform::PictureButton* pngBtnMovCut;
+  QGroupBox* GBPreviewArea = nullptr;
+  QFrame* PanelMovPreview = nullptr;
+  platform::TrackBar* TrackBarPreview = nullptr;
+  QLabel* lblMovTime = nullptr;
+  platform::PictureButton* pngBtnPlayCutZone = nullptr;
+  platform::PictureButton* pngBtnPreviewPlay = nullptr;
+  platform::PictureButton* pngBtnPreviewStop = nullptr;
+  platform::PictureButton* pngBtnPreviewBack = nullptr;
+  platform::PictureButton* pngBtnPreviewStep = nullptr;
+  platform::PictureButton* pngBtnMarkStartPos = nullptr;
+  platform::PictureButton* pngBtnMarkEndPos = nullptr;
+  platform::PictureButton* pngBtnMoveStartPos = nullptr;
+  platform::PictureButton* pngBtnMoveEndPos = nullptr;
+  platform::PictureButton* pngBtnMovCut = nullptr;
 
-  QGroupBox* GBTargetMov;
-  platform::PictureButton* pngBtnTargetMovLeft;
-  platform::PictureButton* pngBtnTargetMovRight;
-  platform::PictureButton* pngBtnTargetMovDel;
-  platform::PictureButton* pngBtnPlayTargetMov;
-  QScrollArea* ScrollBoxTargetMov;
-  QListWidget* LVTargetMov;
-  platform::PictureButton* pngBtnJointSave;
-  platform::PictureButton* pngBtnIndividuallySave;
+  QGroupBox* GBTargetMov = nullptr;
+  platform::PictureButton* pngBtnTargetMovLeft = nullptr;
+  platform::PictureButton* pngBtnTargetMovRight = nullptr;
+  platform::PictureButton* pngBtnTargetMovDel = nullptr;
+  platform::PictureButton* pngBtnPlayTargetMov = nullptr;
+  QScrollArea* ScrollBoxTargetMov = nullptr;
+  QListWidget* LVTargetMov = nullptr;
+  platform::PictureButton* pngBtnJointSave = nullptr;
+  platform::PictureButton* pngBtnIndividuallySave = nullptr;
 
   // The source videos; LVSorceMov shows one row per path.
   TZoSorceMovList SorceMovList;
   std::unique_ptr<TZoMediaPlayer> MediaPlayerPreview;
-  QTimer* TimerUpdatePreviewTime;
-  QTimer* TimerPlayCutZone;
-  // One 64 x 64 thumbnail per cut candidate, in candidate order.
-  QList<QPixmap> ImageListTargetMov;
+  QTimer* TimerUpdatePreviewTime = nullptr;
+  QTimer* TimerPlayCutZone = nullptr;
 
   QString WorkDir;
   QString DesktopDir;
