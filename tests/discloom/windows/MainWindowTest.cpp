@@ -1,4 +1,4 @@
-#include "discloom/UnitMain.h"
+#include "discloom/windows/UnitMain.h"
 
 #include <gtest/gtest.h>
 

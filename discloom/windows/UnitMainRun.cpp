@@ -8,8 +8,8 @@
 #include <QLineEdit>
 
 #include "common/PathNames.h"
-#include "discloom/ConvertProgress.h"
-#include "discloom/UnitMain.h"
+#include "discloom/core/ConvertProgress.h"
+#include "discloom/windows/UnitMain.h"
 #include "platform/process/DosCommand.h"
 #include "platform/process/EventWait.h"
 #include "platform/ui/PictureButton.h"

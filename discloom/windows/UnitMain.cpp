@@ -1,4 +1,4 @@
-#include "discloom/UnitMain.h"
+#include "discloom/windows/UnitMain.h"
 
 #include "common/PathNames.h"
 
@@ -12,7 +12,7 @@
 #include <QTableWidget>
 
 #include "common/SelectFolder.h"
-#include "discloom/UnitSelectDVD.h"
+#include "discloom/windows/UnitSelectDVD.h"
 #include "platform/process/DosCommand.h"
 #include "platform/system/DriveSpace.h"
 #include "platform/system/ShellFolders.h"

@@ -11,9 +11,9 @@
 #include <QTimer>
 #include <memory>
 
-#include "discloom/UnitMain.h"
-#include "discloom/UnitSelectDVD.h"
-#include "discloom/ZoConvertInfo.h"
+#include "discloom/core/ZoConvertInfo.h"
+#include "discloom/windows/UnitMain.h"
+#include "discloom/windows/UnitSelectDVD.h"
 #include "platform/process/DosCommand.h"
 #include "platform/ui/PictureButton.h"
 #include "tests/support/Converters.h"

@@ -12,7 +12,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "discloom/ZoConvertInfo.h"
+#include "discloom/core/ZoConvertInfo.h"
 
 class QCheckBox;
 class QLabel;

@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QTableWidget>
 
-#include "discloom/UnitMain.h"
+#include "discloom/windows/UnitMain.h"
 #include "platform/process/DosCommand.h"
 #include "tests/support/Converters.h"
 #include "tests/support/MediaMaker.h"

@@ -10,7 +10,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
-#include "discloom/UnitMain.h"
+#include "discloom/windows/UnitMain.h"
 #include "platform/process/DosCommand.h"
 #include "platform/ui/PictureButton.h"
 #include "tests/support/Converters.h"
