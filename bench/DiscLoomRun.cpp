@@ -9,7 +9,6 @@
 #include <cstdio>
 
 #include "discloom/windows/UnitMain.h"
-#include "platform/process/DosCommand.h"
 #include "platform/ui/Prompts.h"
 
 namespace {
