@@ -8,8 +8,7 @@
 #include <QTableWidget>
 #include <cstdio>
 
-#include "discloom/UnitMain.h"
-#include "platform/process/DosCommand.h"
+#include "discloom/windows/UnitMain.h"
 #include "platform/ui/Prompts.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <QApplication>
 
-#include "discloom/UnitMain.h"
-#include "discloom/UnitSelectDVD.h"
+#include "discloom/windows/UnitMain.h"
+#include "discloom/windows/UnitSelectDVD.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/ui/ProgramStart.h"
 #include "platform/ui/QtPrompts.h"

@@ -1,4 +1,4 @@
-#include "discloom/UnitMain.h"
+#include "discloom/windows/UnitMain.h"
 
 #include "common/PathNames.h"
 
@@ -12,8 +12,7 @@
 #include <QTableWidget>
 
 #include "common/SelectFolder.h"
-#include "discloom/UnitSelectDVD.h"
-#include "platform/process/DosCommand.h"
+#include "discloom/windows/UnitSelectDVD.h"
 #include "platform/system/DriveSpace.h"
 #include "platform/system/ShellFolders.h"
 #include "platform/ui/ErrorReport.h"
@@ -112,16 +111,16 @@ void TFormMain::ConnectHandlers() {
   onClick(PngBtnConvertCancel, &TFormMain::PngBtnConvertCancelClick);
   onClick(PngBtnAddDVD, &TFormMain::PngBtnAddDVDClick);
 
-  DosCommandConvert = new platform::TDosCommand(this);
-  DosCommandConvert->OnStartFailed = [this](const QString& message) {
-    platform::ReportError(prompts_, message);
-  };
-  DosCommandConvert->OnNewLine = [this](const QString& line, int outputType) {
-    DosCommandConvertNewLine(line, outputType);
-  };
-  DosCommandConvert->OnTerminated = [this](int exitCode) {
-    platform::RunGuarded(prompts_, [&] { DosCommandConvertTerminated(exitCode); });
-  };
+  connect(&ConvertRun, &TZoConvertRun::ConvertingChanged, this, &TFormMain::SetConverting);
+  platform::ConnectGuarded(prompts_, &ConvertRun, &TZoConvertRun::QueueChanged, this,
+                           &TFormMain::RefreshFileList);
+  platform::ConnectGuarded(prompts_, &ConvertRun, &TZoConvertRun::SituationChanged, this,
+                           &TFormMain::ShowSituation);
+  connect(&ConvertRun, &TZoConvertRun::StartFailed, this,
+          [this](const QString& message) { platform::ReportError(prompts_, message); });
+  connect(&ConvertRun, &TZoConvertRun::Finished, this, [this](bool openSaveDir) {
+    platform::RunGuarded(prompts_, [&] { ConvertFinished(openSaveDir); });
+  });
   OpenFolder = [](const QString& folder) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
   };
@@ -155,7 +154,7 @@ void TFormMain::SetConverting(bool converting) {
 bool TFormMain::IsDriveReady(const QString& root) { return platform::CanQueryDriveSize(root); }
 
 void TFormMain::FormCloseQuery(bool& canClose) {
-  canClose = PngBtnConvertMovie->isEnabled();
+  canClose = !ConvertRun.IsConverting();
   if (!canClose) {
     prompts_.ShowMessage(
         QStringLiteral("変換中は終了できません。変換を中止してから終了してください。"),
@@ -261,11 +260,10 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TFormMain::AppMessage(QEvent* event) {
-  QWidget* list = ListViewConvertFile->viewport();
-  return platform::HandleFileDrop(this, event, list->acceptDrops(),
-                                  [this, list](const QList<QUrl>& urls) {
+  return platform::HandleFileDrop(this, event, !ConvertRun.IsConverting(),
+                                  [this](const QList<QUrl>& urls) {
                                     // A run may have started since the drop.
-                                    if (!list->acceptDrops()) return;
+                                    if (ConvertRun.IsConverting()) return;
                                     platform::RunGuarded(prompts_, [&] { DropFiles(urls); });
                                   });
 }

@@ -10,8 +10,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
-#include "discloom/UnitMain.h"
-#include "platform/process/DosCommand.h"
+#include "discloom/windows/UnitMain.h"
 #include "platform/ui/PictureButton.h"
 #include "tests/support/Converters.h"
 #include "tests/support/ScriptedPrompts.h"
@@ -31,7 +30,7 @@ class ConvertRun : public ::testing::Test {
  protected:
   void SetUp() override {
     testing_support::InstallFakeConverter(programs.Path());
-    window.DosCommandConvert->SetProgramFolder(programs.Path());
+    window.ConvertRun.SetConverterFolder(programs.Path());
     window.EditSaveDir->setText(out.Path() + "/");
     window.OpenFolder = [this](const QString& folder) { opened << folder; };
   }
@@ -113,7 +112,7 @@ TEST_F(ConvertRun, ExitCodesDecideTheStateAndTheRunGoesOn) {
 
 TEST_F(ConvertRun, AMissingConverterFailsEveryItemAndTheRunStillEnds) {
   TempFolder empty;
-  window.DosCommandConvert->SetProgramFolder(empty.Path());
+  window.ConvertRun.SetConverterFolder(empty.Path());
   Queue({"a.VOB", "b.VOB"});
   prompts.ExpectMessage();
   prompts.ExpectMessage();
@@ -169,9 +168,9 @@ TEST_F(ConvertRun, CancelDuringTheSecondOfThreeLeavesItWaitingWithoutItsPartialF
   EXPECT_EQ(cancels, 2);
   EXPECT_EQ(States(), QStringList({"変換完了", "変換待ち", "変換待ち"}));
   EXPECT_FALSE(QFile::exists(partial));
-  EXPECT_FALSE(window.DosCommandConvert->IsRunning());
+  EXPECT_FALSE(window.ConvertRun.IsConverterRunning());
   EXPECT_EQ(window.LblSituation->text(), "");
-  EXPECT_FALSE(window.Cancelling);
+  EXPECT_EQ(window.ConvertRun.State(), discloom::TRunState::Idle);
   EXPECT_TRUE(Idle());
   EXPECT_EQ(prompts.Shown().size(), 2u);  // no end-of-run message after a cancel
 
@@ -209,7 +208,7 @@ TEST_F(ConvertRun, ProgressLinesWriteTheTextUnderTheList) {
       {"frame= 9 time=01:02:05.50 bitrate=1", "01時間02分06秒までの動画を変換完了"},
   };
   for (const auto& step : steps) {
-    window.DosCommandConvertNewLine(step.line, 0);
+    window.ConvertRun.DosCommandConvertNewLine(step.line, 0);
     EXPECT_EQ(window.LblSituation->text(), step.text) << step.line.toStdString();
   }
 }

@@ -11,10 +11,9 @@
 #include <QTimer>
 #include <memory>
 
-#include "discloom/UnitMain.h"
-#include "discloom/UnitSelectDVD.h"
-#include "discloom/ZoConvertInfo.h"
-#include "platform/process/DosCommand.h"
+#include "discloom/core/ZoConvertInfo.h"
+#include "discloom/windows/UnitMain.h"
+#include "discloom/windows/UnitSelectDVD.h"
 #include "platform/ui/PictureButton.h"
 #include "tests/support/Converters.h"
 #include "tests/support/FakeDiscSystem.h"
@@ -436,7 +435,7 @@ TEST_F(SelectDVD, ADiscAuthoredByDvdauthorListsAndQueuesItsTitleSets) {
   // The queued title sets convert through the main window's run.
   TempFolder out;
   discloom::TFormMain window(prompts);
-  window.DosCommandConvert->SetProgramFolder(testing_support::BuiltProgramFolder());
+  window.ConvertRun.SetConverterFolder(testing_support::BuiltProgramFolder());
   window.EditSaveDir->setText(out.Path() + "/");
   dialog->AddSelectedChapters(window.ConvertList);
   window.RefreshFileList();

@@ -7,8 +7,7 @@
 #include <QLineEdit>
 #include <QTableWidget>
 
-#include "discloom/UnitMain.h"
-#include "platform/process/DosCommand.h"
+#include "discloom/windows/UnitMain.h"
 #include "tests/support/Converters.h"
 #include "tests/support/MediaMaker.h"
 #include "tests/support/ScriptedPrompts.h"
@@ -41,7 +40,7 @@ TEST(ConvertRunEndToEnd, VobFilesBecomeMpeg1AndACorruptOneFailsAlone) {
 
   testing_support::ScriptedPrompts prompts;
   discloom::TFormMain window(prompts);
-  window.DosCommandConvert->SetProgramFolder(testing_support::BuiltProgramFolder());
+  window.ConvertRun.SetConverterFolder(testing_support::BuiltProgramFolder());
   window.EditSaveDir->setText(out.Path() + "/");
   for (const QString& source : {first, corrupt, second}) window.AddConvertFile(source);
   window.RefreshFileList();
@@ -79,7 +78,7 @@ TEST(ConvertRunEndToEnd, AMissingSaveFolderFailsTheItemAndLeavesTheSourceAlone) 
 
   testing_support::ScriptedPrompts prompts;
   discloom::TFormMain window(prompts);
-  window.DosCommandConvert->SetProgramFolder(testing_support::BuiltProgramFolder());
+  window.ConvertRun.SetConverterFolder(testing_support::BuiltProgramFolder());
   window.EditSaveDir->setText(disc("no such folder") + "/");
   window.AddConvertFile(source);
   window.RefreshFileList();

@@ -1,4 +1,4 @@
-#include "discloom/ZoConvertInfo.h"
+#include "discloom/core/ZoConvertInfo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "discloom/UnitMain.h"
+#include "discloom/windows/UnitMain.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,15 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTableWidget>
+#include <QTimer>
+#include <functional>
 
 #include "platform/system/ShellFolders.h"
 #include "platform/ui/PictureButton.h"
+#include "tests/support/Converters.h"
 #include "tests/support/ScriptedPrompts.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -62,6 +66,31 @@ bool Drop(TFormMain& window, const QStringList& paths) {
   // The drop is handled from the event queue once the drag has finished.
   QCoreApplication::processEvents();
   return enter.isAccepted();
+}
+
+// Runs `during` while the window converts one file in a fake converter that
+// waits until it is stopped, then cancels the run.
+void WhileConverting(TFormMain& window, ScriptedPrompts& prompts,
+                     const std::function<void()>& during) {
+  testing_support::TempFolder programs, files;
+  testing_support::InstallFakeConverter(programs.Path());
+  testing_support::ScopedEnvironment script("FAKE_CONVERTER_SCRIPT", "hang");
+  window.ConvertRun.SetConverterFolder(programs.Path());
+  window.EditSaveDir->setText(files.Path() + "/");
+  window.AddConvertFile(files.Touch("VTS_01_1.VOB"));
+  window.RefreshFileList();
+
+  bool ran = false;
+  QTimer::singleShot(0, &window, [&] {
+    ASSERT_TRUE(testing_support::WaitUntil([&] { return window.ConvertRun.IsConverterRunning(); }));
+    during();
+    ran = true;
+    prompts.ExpectYesNo(true);
+    window.PngBtnConvertCancelClick();
+  });
+  window.BtnConvertClick();
+  EXPECT_TRUE(ran);
+  EXPECT_FALSE(window.ConvertRun.IsConverting());
 }
 
 TEST(DiscLoomMainWindow, LayoutAsDrawn) {
@@ -116,8 +145,8 @@ TEST(DiscLoomMainWindow, StartsIdleWithTheDesktopAsSaveFolder) {
   EXPECT_EQ(window.MyDocumentsDir, platform::DocumentsFolder());
   EXPECT_FALSE(window.CBOpenDir->isChecked());
   EXPECT_TRUE(window.LblSituation->text().isEmpty());
-  EXPECT_TRUE(window.SituationText.isEmpty());
-  EXPECT_FALSE(window.Cancelling);
+  EXPECT_TRUE(window.ConvertRun.SituationText().isEmpty());
+  EXPECT_EQ(window.ConvertRun.State(), discloom::TRunState::Idle);
   EXPECT_EQ(window.ConvertList.Count(), 0);
   EXPECT_EQ(window.ListViewConvertFile->rowCount(), 0);
 }
@@ -144,15 +173,16 @@ TEST(DiscLoomMainWindow, RefusesToCloseWhileConverting) {
   ScriptedPrompts prompts;
   TFormMain window(prompts);
   window.show();
-  window.SetConverting(true);
-  prompts.ExpectMessage();
-  EXPECT_FALSE(window.close());
-  EXPECT_TRUE(window.isVisible());
-  EXPECT_FALSE(window.PngBtnConvertMovie->isEnabled());
-  ExpectShown(prompts, {{"変換中は終了できません。変換を中止してから終了してください。", "情報"}});
+  WhileConverting(window, prompts, [&] {
+    prompts.ExpectMessage();
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.PngBtnConvertMovie->isEnabled());
+    ExpectShown(prompts,
+                {{"変換中は終了できません。変換を中止してから終了してください。", "情報"}});
+  });
 
   prompts.Clear();
-  window.SetConverting(false);
   EXPECT_TRUE(window.close());
   EXPECT_TRUE(prompts.Shown().empty());
 }
@@ -277,10 +307,11 @@ TEST(DiscLoomMainWindow, DropsQueueOnlyVobFiles) {
 TEST(DiscLoomMainWindow, DropsAreRefusedWhileConverting) {
   ScriptedPrompts prompts;
   TFormMain window(prompts);
-  window.SetConverting(true);
-  EXPECT_FALSE(Drop(window, {"/d/a.VOB", "/d/b.txt"}));
-  EXPECT_EQ(window.ConvertList.Count(), 0);
-  EXPECT_TRUE(prompts.Shown().empty());
+  WhileConverting(window, prompts, [&] {
+    EXPECT_FALSE(Drop(window, {"/d/a.VOB", "/d/b.txt"}));
+    EXPECT_EQ(window.ConvertList.Count(), 1);  // only the file being converted
+    EXPECT_TRUE(prompts.Shown().empty());
+  });
 }
 
 TEST(DiscLoomMainWindow, CleanUpBeforeARunRebuildsTheRows) {

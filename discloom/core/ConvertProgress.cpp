@@ -1,4 +1,4 @@
-#include "discloom/ConvertProgress.h"
+#include "discloom/core/ConvertProgress.h"
 
 #include <QRegularExpression>
 

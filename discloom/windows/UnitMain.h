@@ -4,7 +4,9 @@
 // view, the buttons that add and remove files, the save folder, and the look
 // switch between idle and converting. The queue itself (ZoConvertInfo.h)
 // knows nothing of the window; the window rebuilds its rows from it after
-// every change.
+// every change. A conversion run (ZoConvertRun.h) works on the queue and
+// tells the window what to show; the window asks the user and shows the
+// messages.
 
 #include <QList>
 #include <QString>
@@ -12,7 +14,8 @@
 #include <QWidget>
 #include <functional>
 
-#include "discloom/ZoConvertInfo.h"
+#include "discloom/core/ZoConvertInfo.h"
+#include "discloom/core/ZoConvertRun.h"
 
 class QCheckBox;
 class QLabel;
@@ -22,7 +25,6 @@ class QTableWidget;
 namespace platform {
 class PictureButton;
 class Prompts;
-class TDosCommand;
 }  // namespace platform
 
 namespace discloom {
@@ -58,13 +60,14 @@ class TFormMain : public QWidget {
   // Shows the chapter picker modally and queues the chapters it accepted.
   void PngBtnAddDVDClick();
 
-  // The conversion run: converts every waiting item one after the other.
+  // The conversion run. The convert button cleans up the queue, says why
+  // nothing starts when it is empty, and runs ConvertRun; the cancel button
+  // asks before it cancels.
   void BtnConvertClick();
-  void ConvertNext();
-  void DosCommandConvertNewLine(const QString& line, int outputType);
-  void DosCommandConvertTerminated(int exitCode);
   void PngBtnConvertCancelClick();
-  void ConvertFinished();
+  // What the window shows for the run's signals: the end of a run, the
+  // situation text under the list.
+  void ConvertFinished(bool openSaveDir);
   void ShowSituation();
   void RestoreWindow();
 
@@ -82,15 +85,12 @@ class TFormMain : public QWidget {
   QString MyDocumentsDir;  // ends with "/"
   QString DesktopDir;      // ends with "/"
   OpenDialogSettings OpenDialogMovie;
-  // Progress text under the list and the cancel guard, both kept by the run.
-  QString SituationText;
-  bool Cancelling = false;
+  // Converts the queue's waiting items; owns the converter's runner.
+  TZoConvertRun ConvertRun{ConvertList};
   // The chapter picker, created hidden after this window and owned by the
   // program; nullptr until then.
   TFormSelectDVD* FormSelectDVD = nullptr;
 
-  // Runs the converter; owned by the window.
-  platform::TDosCommand* DosCommandConvert = nullptr;
   // Opens a folder in the desktop's file browser after a run.
   std::function<void(const QString& folder)> OpenFolder;
 
@@ -118,14 +118,7 @@ class TFormMain : public QWidget {
   // when the event was handled here.
   bool AppMessage(QEvent* event);
 
-  bool IsConverting() const;
-  // Deletes a cancelled item's partial output, retrying for a short while
-  // when the ending converter still holds it.
-  void DeletePartialOutput(const QString& path);
-
   platform::Prompts& prompts_;
-  // Set when the end of a stopped converter has been handled.
-  bool stoppedChildEnded_ = false;
 };
 
 }  // namespace discloom

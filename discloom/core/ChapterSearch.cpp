@@ -1,4 +1,4 @@
-#include "discloom/ChapterSearch.h"
+#include "discloom/core/ChapterSearch.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "discloom/ChapterSearch.h"
+#include "discloom/core/ChapterSearch.h"
 
 #include <gtest/gtest.h>
 #include <sys/fsuid.h>

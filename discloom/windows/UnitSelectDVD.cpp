@@ -1,4 +1,4 @@
-#include "discloom/UnitSelectDVD.h"
+#include "discloom/windows/UnitSelectDVD.h"
 
 #include <QAbstractItemView>
 #include <QCloseEvent>
@@ -9,8 +9,8 @@
 #include <memory>
 #include <utility>
 
-#include "discloom/ChapterSearch.h"
-#include "discloom/ZoConvertInfo.h"
+#include "discloom/core/ChapterSearch.h"
+#include "discloom/core/ZoConvertInfo.h"
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/Prompts.h"

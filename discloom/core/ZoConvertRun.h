@@ -1,0 +1,96 @@
+#pragma once
+
+// A conversion run: converts the waiting items of a queue one after the
+// other, one converter per item, through a runner that the run owns. The run
+// keeps its state in one place (TRunState) and tells its window what to show
+// through signals; it never asks the user anything, so the window asks before
+// it calls Cancel and shows the end of a run when Finished arrives.
+
+#include <QObject>
+#include <QString>
+
+#include "platform/process/DosCommand.h"
+
+namespace discloom {
+
+class ZoConvertInfoObjectList;
+
+enum class TRunState {
+  Idle,        // no run
+  Converting,  // the run goes through the waiting items
+  Stopping,    // a cancel has stopped the converter and waits for its end
+  Cancelling,  // the stopped item goes back to waiting; its partial output is removed
+};
+
+class TZoConvertRun : public QObject {
+  Q_OBJECT
+
+ public:
+  // Works on `queue`, which must outlive the run.
+  explicit TZoConvertRun(ZoConvertInfoObjectList& queue, QObject* parent = nullptr);
+
+  // Converts every waiting item of the queue into `saveDir` (ending in "/"),
+  // one after the other, and returns when the run has ended or been
+  // cancelled. Does nothing while a run is in progress.
+  void Run(const QString& saveDir, bool openSaveDir);
+
+  // Cancels the run while its converter runs: stops the converter, puts the
+  // item back to waiting and removes its partial output (retried for a short
+  // while if it cannot be removed at once). No further item starts and
+  // Finished is not emitted. Returns false, doing nothing, when no converter
+  // runs.
+  bool Cancel();
+
+  // The runner's handlers; a line or an end can also be fed by hand.
+  //
+  // A converter output line: a progress reading becomes the situation text.
+  void DosCommandConvertNewLine(const QString& line, int outputType);
+  // The end of the current item's converter: exit code 0 marks it converted,
+  // any other code failed. The end of a converter stopped by a cancel is left
+  // to the cancel.
+  void DosCommandConvertTerminated(int exitCode);
+
+  TRunState State() const { return state_; }
+  // True from the start of a run until it has ended or a cancel is complete.
+  bool IsConverting() const { return state_ != TRunState::Idle; }
+  // How far the current item has come, for the line under the queue; empty
+  // until its first progress reading.
+  QString SituationText() const { return situationText_; }
+
+  // The folder against which "lib/ffmpeg" is resolved (by default the
+  // program's own folder).
+  void SetConverterFolder(const QString& folder);
+  bool IsConverterRunning() const { return dosCommandConvert_.IsRunning(); }
+
+ signals:
+  // IsConverting() has changed: the window switches its look.
+  void ConvertingChanged(bool converting);
+  // An item's state has changed: the window rebuilds its rows.
+  void QueueChanged();
+  // The situation text has been set (also to the same or an empty text).
+  void SituationChanged(const QString& text);
+  // The converter could not be started; `message` names the command line.
+  // The item then fails like any other.
+  void StartFailed(const QString& message);
+  // Every waiting item has been tried. Emitted while the run still counts as
+  // converting, so that the window keeps its converting look while it tells
+  // the user; the run is idle once the handlers have returned.
+  void Finished(bool openSaveDir);
+
+ private:
+  // Starts the waiting items one after the other until none is left (then
+  // the run ends) or the run is cancelled.
+  void ConvertNext();
+  void SetState(TRunState state);
+  void SetSituationText(const QString& text);
+  // Deletes a cancelled item's partial output, retrying for a short while
+  // when the ending converter still holds it.
+  static void DeletePartialOutput(const QString& path);
+
+  ZoConvertInfoObjectList& queue_;
+  platform::TDosCommand dosCommandConvert_;
+  TRunState state_ = TRunState::Idle;
+  QString situationText_;
+};
+
+}  // namespace discloom

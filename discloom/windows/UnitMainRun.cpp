@@ -1,0 +1,56 @@
+// The main window's side of a conversion run: the questions and messages
+// around it and what the window shows while ConvertRun works.
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "discloom/windows/UnitMain.h"
+#include "platform/ui/Prompts.h"
+
+namespace discloom {
+namespace {
+
+const QString kInformation = QStringLiteral("情報");
+
+}  // namespace
+
+void TFormMain::BtnConvertClick() {
+  if (HasFinished()) {
+    prompts_.ShowMessage(QStringLiteral("変換完了した動画はリストから削除されます"), kInformation,
+                         platform::PromptIcon::None);
+  }
+  RemoveFinished();
+  if (ConvertList.Count() == 0) {
+    prompts_.ShowMessage(QStringLiteral("変換する動画をリストに追加してください"), kInformation,
+                         platform::PromptIcon::None);
+    return;
+  }
+  ConvertRun.Run(EditSaveDir->text(), CBOpenDir->isChecked());
+}
+
+void TFormMain::PngBtnConvertCancelClick() {
+  if (!prompts_.AskYesNo(QStringLiteral("変換を中止してよろしいですか？"), QStringLiteral("確認"),
+                         platform::PromptIcon::None)) {
+    return;
+  }
+  ConvertRun.Cancel();
+}
+
+void TFormMain::ConvertFinished(bool openSaveDir) {
+  RestoreWindow();
+  prompts_.ShowMessage(QStringLiteral("変換が完了しました"), kInformation,
+                       platform::PromptIcon::None);
+  if (openSaveDir && OpenFolder) OpenFolder(ConvertList.SaveDir);
+}
+
+void TFormMain::ShowSituation() { LblSituation->setText(ConvertRun.SituationText()); }
+
+void TFormMain::RestoreWindow() {
+  setWindowState(windowState() & ~Qt::WindowMinimized);
+  show();
+  raise();
+  activateWindow();
+}
+
+}  // namespace discloom
