@@ -6,9 +6,8 @@
 namespace platform {
 
 // Command lines are handed around as one text and split into the program and
-// its arguments by these rules (those of the Windows C runtime, which the
-// command lines were written for) before a process is started directly,
-// never through a shell:
+// its arguments by these rules, the quoting the programs' command lines are
+// written in, before a process is started directly, never through a shell:
 // - blanks and tabs outside double quotes separate arguments;
 // - a double quote switches quoting on and off; inside quotes two double
 //   quotes in a row give one literal double quote;
