@@ -138,6 +138,9 @@ std::vector<std::string> RewriteArguments(const std::vector<std::string>& argume
     // The old converter read "-ss" and "-t" as the start and the length of
     // what it wrote, before the input as after it.
     const auto take = [&](Item& item) {
+      // A start or a length without its value stays where it is: ffmpeg
+      // will say what is missing.
+      if (item.values.empty()) return false;
       if (item.name == "-ss")
         start = std::move(item);
       else if (item.name == "-t")

@@ -74,6 +74,10 @@ TEST(ArgumentRewrite, RewritesEveryCommandLineOfBothPrograms) {
       {"a start that is no time goes before the input as it is", "-i /v.mpg -ss 1:x /o.mpg",
        "-ss 1:x -i /v.mpg /o.mpg"},
       {"no input: only values change", "-b 10kb -ss 1", "-b:v 10k -ss 1"},
+      {"a start or a length without its value stays where it is", "-i /v.mpg -t 2 -ss",
+       "-i /v.mpg -t 2 -ss"},
+      {"found by fuzzing: a last start without its value", "-ss-i( ~ -i x -ss",
+       "-ss-i( ~ -i x -ss"},
       {"nothing", "", ""},
   };
   for (const auto& c : cases)
