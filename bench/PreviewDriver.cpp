@@ -81,6 +81,7 @@ std::unique_ptr<cliploom::TFormMain> LoadedWindow(platform::QtPrompts& prompts,
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  platform::UseMpvNumericLocale();
   QApplication::setApplicationName(QStringLiteral("ClipLoom"));
   platform::UseIconTheme();
   QApplication::setFont(platform::JapaneseUiFont());

@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
                               QStringLiteral("ClipLoom"))) {
     return 0;
   }
+  platform::UseMpvNumericLocale();
 
   cliploom::TFormMain formMain(prompts, std::make_unique<platform::MpvDevice>());
   prompts.SetOwner(&formMain);

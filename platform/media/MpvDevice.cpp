@@ -8,6 +8,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
+#include <clocale>
 #include <cmath>
 
 #include "platform/media/MpvRenderThread.h"
@@ -40,6 +41,8 @@ long long EntryIdOf(const mpv_node& result) {
 }
 
 }  // namespace
+
+void UseMpvNumericLocale() { std::setlocale(LC_NUMERIC, "C"); }
 
 MpvDevice::MpvDevice(Options options, QObject* parent) : QObject(parent) {
   mpv_ = mpv_create();

@@ -15,6 +15,11 @@ namespace platform {
 
 class MpvRenderThread;
 
+// libmpv refuses to start under a numeric locale whose decimal separator is
+// not ".", and the toolkit sets the user's locale when the application object
+// is made. A program calls this once after that, before its first MpvDevice.
+void UseMpvNumericLocale();
+
 // The media device on libmpv: exact seeks, whole-millisecond positions, and
 // the picture rendered in software and painted into the display widget at
 // the destination rectangle, black around it. libmpv is driven from the GUI

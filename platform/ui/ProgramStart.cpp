@@ -1,7 +1,6 @@
 #include "platform/ui/ProgramStart.h"
 
 #include <QApplication>
-#include <clocale>
 
 #include "platform/system/SingleInstance.h"
 #include "platform/ui/Prompts.h"
@@ -12,7 +11,6 @@ namespace platform {
 bool StartProgram(const QString& applicationName, SingleInstanceLock& lock, Prompts& prompts,
                   const QString& busyCaption) {
   QApplication::setApplicationName(applicationName);
-  std::setlocale(LC_NUMERIC, "C");
   if (!lock.TryTake()) {
     prompts.ShowMessage(QStringLiteral("既に起動しています"), busyCaption, PromptIcon::None);
     return false;

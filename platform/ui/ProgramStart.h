@@ -8,10 +8,8 @@ class Prompts;
 class SingleInstanceLock;
 
 // The start shared by both programs, called right after the application
-// object exists: names the application, sets the numeric locale that libmpv
-// needs (the toolkit has just set the user's, whose decimal separator may not
-// be "."), takes the per-user single-instance lock and sets the icon theme
-// and the UI font. When another copy holds the lock it shows
+// object exists: names the application, takes the per-user single-instance
+// lock and sets the icon theme and the UI font. When another copy holds the lock it shows
 // "既に起動しています" captioned `busyCaption` and returns false: the program
 // then ends.
 bool StartProgram(const QString& applicationName, SingleInstanceLock& lock, Prompts& prompts,

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <clocale>
 
+#include "platform/media/MpvDevice.h"
 #include "platform/ui/WindowStyle.h"
 
 // Test programs of windows and widgets run inside one QApplication, headless
@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
                                                                   : qgetenv("QT_QPA_PLATFORM"));
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");  // as at program start, for libmpv
+  platform::UseMpvNumericLocale();  // as ClipLoom does at start
   platform::UseIconTheme();
   QApplication::setFont(platform::JapaneseUiFont());
   return RUN_ALL_TESTS();
