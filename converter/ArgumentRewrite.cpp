@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <regex>
@@ -11,9 +13,6 @@
 namespace converter {
 
 namespace {
-
-// Seconds before the start at which decoding begins (see SplitSeek).
-constexpr double kSeekMargin = 3.0;
 
 // Options that take no value. Every other option is taken to take one, which
 // is true of all options the programs write.
@@ -86,9 +85,13 @@ std::optional<double> ParseSeconds(std::string_view text) {
   return std::nullopt;
 }
 
-std::string FormatSeconds(double seconds) {
+// Whole microseconds as seconds in plain decimals, without trailing zeros.
+// Times are split in microseconds, the unit ffmpeg reads them in, so that
+// the two parts of a split start add up to the start exactly.
+std::string FormatMicroseconds(std::int64_t microseconds) {
   char text[64];
-  std::snprintf(text, sizeof text, "%.6f", seconds);
+  std::snprintf(text, sizeof text, "%lld.%06lld", static_cast<long long>(microseconds / 1000000),
+                static_cast<long long>(microseconds % 1000000));
   std::string result = text;
   result.erase(result.find_last_not_of('0') + 1);
   if (result.back() == '.') result.pop_back();
@@ -100,23 +103,30 @@ struct SeekSplit {
   std::optional<Item> outputStart;
 };
 
-// The start goes before the input as a fast seek to kSeekMargin seconds
-// before it, and the rest of the way is decoded and dropped after the input.
-// A seek straight to the start would land on the next frame with a time
-// stamp, which in an MPEG program stream can be most of a group of pictures
-// late; the margin lets the decoder find its timing before the start.
-SeekSplit SplitSeek(const std::optional<Item>& start) {
+// The start goes before the input as a fast seek to a point before the last
+// keyframe at or before it, and the rest of the way is decoded and dropped
+// after the input. A seek straight to the start would begin decoding at the
+// first keyframe after wherever the seek landed, which in an MPEG program
+// stream can be many frames after the start.
+SeekSplit SplitSeek(const std::optional<Item>& start, const std::string& source,
+                    const KeyframeLookup& lastKeyframe) {
   if (!start) return {};
   const std::optional<double> seconds = ParseSeconds(start->values.front());
   if (!seconds) return {start, std::nullopt};  // not a time: ffmpeg will say so
-  if (*seconds <= kSeekMargin) return {std::nullopt, start};
-  return {Item{"-ss", {FormatSeconds(*seconds - kSeekMargin)}},
-          Item{"-ss", {FormatSeconds(kSeekMargin)}}};
+  if (*seconds <= kSeekMargin || !lastKeyframe) return {std::nullopt, start};
+  const std::optional<double> keyframe = lastKeyframe(source, *seconds);
+  if (!keyframe) return {std::nullopt, start};
+  const auto startUs = std::llround(*seconds * 1e6);
+  const auto seekUs = static_cast<std::int64_t>(std::floor((*keyframe - kSeekMargin) * 1e3)) * 1000;
+  if (seekUs <= 0 || seekUs >= startUs) return {std::nullopt, start};
+  return {Item{"-ss", {FormatMicroseconds(seekUs)}},
+          Item{"-ss", {FormatMicroseconds(startUs - seekUs)}}};
 }
 
 }  // namespace
 
-std::vector<std::string> RewriteArguments(const std::vector<std::string>& arguments) {
+std::vector<std::string> RewriteArguments(const std::vector<std::string>& arguments,
+                                          const KeyframeLookup& lastKeyframe) {
   std::vector<Item> items = ToItems(arguments);
   for (Item& item : items) RewriteValue(item);
 
@@ -159,7 +169,7 @@ std::vector<std::string> RewriteArguments(const std::vector<std::string>& argume
     for (auto it = input + 1; it != outputEnd; ++it)
       if (!take(*it)) outputOptions.push_back(std::move(*it));
 
-    const SeekSplit seek = SplitSeek(start);
+    const SeekSplit seek = SplitSeek(start, input->values.front(), lastKeyframe);
     if (seek.inputStart) reordered.push_back(*seek.inputStart);
     reordered.push_back(std::move(*input));
     if (seek.outputStart) reordered.push_back(*seek.outputStart);

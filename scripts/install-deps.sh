@@ -12,6 +12,7 @@ PACKAGES=(
   fonts-noto-cjk
   adwaita-icon-theme
   dvdauthor
+  libavformat-dev libavcodec-dev libavutil-dev
 )
 
 missing=()

@@ -14,6 +14,12 @@ std::vector<std::string> Words(const std::string& text) {
   return words;
 }
 
+// A source whose last keyframe before any start lies 2 s before it: the seek
+// before the input then aims 3 s before the start.
+std::optional<double> KeyframeTwoSecondsBefore(const std::string&, double start) {
+  return start - 2;
+}
+
 TEST(ArgumentRewrite, RewritesEveryCommandLineOfBothPrograms) {
   const struct {
     const char* name;
@@ -81,14 +87,50 @@ TEST(ArgumentRewrite, RewritesEveryCommandLineOfBothPrograms) {
       {"nothing", "", ""},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(converter::RewriteArguments(Words(c.from)), Words(c.to)) << c.name;
+    EXPECT_EQ(converter::RewriteArguments(Words(c.from), KeyframeTwoSecondsBefore), Words(c.to))
+        << c.name;
 }
 
 TEST(ArgumentRewrite, ArgumentBytesPassUnchanged) {
   const std::vector<std::string> arguments = {
       "-y",      "-i",         "/動画/a \"b\"\n\\c.mpg",
       "-vcodec", "mpeg1video", std::string("/o/\xff\xfe.mpg")};
-  EXPECT_EQ(converter::RewriteArguments(arguments), arguments);
+  EXPECT_EQ(converter::RewriteArguments(arguments, KeyframeTwoSecondsBefore), arguments);
+}
+
+TEST(ArgumentRewrite, SeekAimsBeforeTheLastKeyframeAndSplitsTheStartExactly) {
+  const struct {
+    const char* name;
+    const char* start;
+    std::optional<double> keyframe;
+    const char* to;
+  } cases[] = {
+      {"keyframe 10 s back", "65", 55.033333, "-ss 54.033 -i /v/a.mpg -ss 10.967 /o.mpg"},
+      {"keyframe on the start", "7.5", 7.5, "-ss 6.5 -i /v/a.mpg -ss 1 /o.mpg"},
+      {"aim rounded down to whole milliseconds", "61.234", 50.0005,
+       "-ss 49 -i /v/a.mpg -ss 12.234 /o.mpg"},
+      {"parts add up to a start in microseconds", "20.000001", 19.9999,
+       "-ss 18.999 -i /v/a.mpg -ss 1.001001 /o.mpg"},
+      {"keyframe unknown: decode from the beginning", "30", std::nullopt,
+       "-i /v/a.mpg -ss 30 /o.mpg"},
+      {"keyframe within the margin of the beginning", "9.9", 0.9, "-i /v/a.mpg -ss 9.9 /o.mpg"},
+      {"start within the margin", "1", 0.5, "-i /v/a.mpg -ss 1 /o.mpg"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::pair<std::string, double>> asked;
+    const auto lookup = [&](const std::string& source, double start) {
+      asked.emplace_back(source, start);
+      return c.keyframe;
+    };
+    EXPECT_EQ(converter::RewriteArguments(
+                  Words(std::string("-i /v/a.mpg -ss ") + c.start + " /o.mpg"), lookup),
+              Words(c.to))
+        << c.name;
+    for (const auto& [source, start] : asked) {
+      EXPECT_EQ(source, "/v/a.mpg") << c.name;
+      EXPECT_DOUBLE_EQ(start, std::stod(c.start)) << c.name;
+    }
+  }
 }
 
 }  // namespace

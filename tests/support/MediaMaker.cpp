@@ -1,11 +1,90 @@
 #include "tests/support/MediaMaker.h"
 
 #include <QProcess>
+#include <QRegularExpression>
+
+namespace {
+
+constexpr int kBarcodeBits = 12;
+constexpr int kBarcodeRows = 16;
+
+}  // namespace
 
 namespace testing_support {
 
 QString SystemFfmpeg() { return QStringLiteral(LOOM_SYSTEM_FFMPEG); }
 QString SystemFfprobe() { return QStringLiteral(LOOM_SYSTEM_FFPROBE); }
+
+namespace {
+
+// geq draws bit floor(X * bits / W) of the frame number N into the bottom
+// rows, with neutral colour there.
+QString BarcodeFilter() {
+  const QString rows = QString::number(kBarcodeRows);
+  const QString bits = QString::number(kBarcodeBits);
+  return ",format=yuv420p,geq=lum='if(gte(Y,H-" + rows + "),if(mod(floor(N/pow(2,floor(X*" + bits +
+         "/W))),2),235,16),lum(X,Y))':cb='if(gte(Y,H/2-" + rows +
+         "/2),128,cb(X,Y))':cr='if(gte(Y,H/" + "2-" + rows + "/2),128,cr(X,Y))'";
+}
+
+}  // namespace
+
+bool RunFfmpeg(const QStringList& arguments, QString* log) {
+  QProcess ffmpeg;
+  ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
+  ffmpeg.start(SystemFfmpeg(), QStringList{"-hide_banner", "-v", "error", "-y"} + arguments);
+  const bool finished = ffmpeg.waitForFinished(120000);
+  if (log) *log = QString::fromUtf8(ffmpeg.readAll());
+  return finished && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
+}
+
+std::optional<int> ReadFrameBarcode(const QString& path) {
+  const int width = Probe(path, "stream=width", "v:0").toInt();
+  const int height = Probe(path, "stream=height", "v:0").toInt();
+  if (width <= 0 || height <= kBarcodeRows) return std::nullopt;
+  QProcess ffmpeg;
+  ffmpeg.start(SystemFfmpeg(), QStringList{"-v", "error", "-i", path, "-frames:v", "1", "-f",
+                                           "rawvideo", "-pix_fmt", "gray", "-"});
+  ffmpeg.waitForFinished(60000);
+  const QByteArray picture = ffmpeg.readAllStandardOutput();
+  if (picture.size() != width * height) return std::nullopt;
+  const int row = height - kBarcodeRows / 2;
+  int index = 0;
+  for (int bit = 0; bit < kBarcodeBits; ++bit) {
+    const int x = (2 * bit + 1) * width / (2 * kBarcodeBits);
+    if (static_cast<unsigned char>(picture[row * width + x]) > 128) index |= 1 << bit;
+  }
+  return index;
+}
+
+std::optional<int> FirstFrameAtOrAfter(const QString& path, double start) {
+  // showinfo reports each frame's number and time stamp on the decode's
+  // clock, and the time base of those stamps once.
+  QProcess ffmpeg;
+  ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
+  ffmpeg.start(SystemFfmpeg(),
+               {"-hide_banner", "-i", path, "-map", "0:v:0", "-vf", "showinfo", "-f", "null", "-"});
+  ffmpeg.waitForFinished(120000);
+  const QString output = QString::fromUtf8(ffmpeg.readAll());
+  const QRegularExpressionMatch base =
+      QRegularExpression(QStringLiteral(R"(time_base:\s*(\d+)/(\d+))")).match(output);
+  if (!base.hasMatch()) return std::nullopt;
+  const double tick = base.captured(1).toDouble() / base.captured(2).toDouble();
+  static const QRegularExpression frame(QStringLiteral(R"(n:\s*(\d+)\s+pts:\s*(-?\d+))"));
+  for (const QRegularExpressionMatch& match : frame.globalMatch(output)) {
+    if (match.captured(2).toLongLong() * tick >= start - 1e-7) return match.captured(1).toInt();
+  }
+  return std::nullopt;
+}
+
+int CountVideoFrames(const QString& path) {
+  QProcess ffprobe;
+  ffprobe.start(SystemFfprobe(),
+                {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                 "stream=nb_read_frames", "-of", "default=noprint_wrappers=1:nokey=1", path});
+  ffprobe.waitForFinished(120000);
+  return ffprobe.readAllStandardOutput().trimmed().toInt();
+}
 
 bool MakeClip(const QString& path, const ClipOptions& options, QString* log) {
   const QString size = QString::number(options.width) + u'x' + QString::number(options.height);
@@ -19,7 +98,8 @@ bool MakeClip(const QString& path, const ClipOptions& options, QString* log) {
                            "-i",
                            "testsrc=size=" + size + ":rate=" + QString::number(options.fps) +
                                ":duration=" + seconds +
-                               ":decimals=" + QString::number(options.counterDecimals)};
+                               ":decimals=" + QString::number(options.counterDecimals) +
+                               (options.frameBarcode ? BarcodeFilter() : QString())};
   if (options.audio) {
     arguments << "-f"
               << "lavfi"

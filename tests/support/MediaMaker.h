@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace testing_support {
 
@@ -16,6 +18,9 @@ struct ClipOptions {
   // Decimals of the seconds counter in the picture; with 2, every frame at
   // 25 fps shows a number of its own, so that frames can be told apart.
   int counterDecimals = 0;
+  // Writes each frame's index as a barcode into the bottom 16 rows: 12 bits,
+  // least significant on the left, white for 1 (see ReadFrameBarcode).
+  bool frameBarcode = false;
   // Output options placed before the file name, e.g. {"-c:v", "mpeg1video"}.
   // Empty: ffmpeg picks codecs from the file extension.
   QStringList outputOptions;
@@ -28,6 +33,23 @@ bool MakeClip(const QString& path, const ClipOptions& options, QString* log = nu
 // Runs the system ffprobe and returns one entry value, e.g.
 // Probe(file, "format=duration") or Probe(file, "stream=codec_name", "v:0").
 QString Probe(const QString& path, const QString& entry, const QString& stream = QString());
+
+// The frame index that the barcode of the first picture of `path` shows (the
+// picture of a JPEG, the first frame of a video); nullopt when the file
+// cannot be decoded.
+std::optional<int> ReadFrameBarcode(const QString& path);
+
+// The index of the first video frame that a decode of `path` from the
+// beginning shows at or after `start` seconds on the file's own clock (0 at
+// its start time, as a seek counts); nullopt when there is none.
+std::optional<int> FirstFrameAtOrAfter(const QString& path, double start);
+
+// How many video frames a decode of `path` gives.
+int CountVideoFrames(const QString& path);
+
+// Runs the system ffmpeg with "-v error -y" and `arguments`; returns whether
+// it succeeded, with its output in `log`.
+bool RunFfmpeg(const QStringList& arguments, QString* log = nullptr);
 
 // Path of the system ffmpeg and ffprobe found when the build was configured.
 QString SystemFfmpeg();
