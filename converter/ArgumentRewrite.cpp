@@ -85,9 +85,8 @@ std::optional<double> ParseSeconds(std::string_view text) {
   return std::nullopt;
 }
 
-// Whole microseconds as seconds in plain decimals, without trailing zeros.
-// Times are split in microseconds, the unit ffmpeg reads them in, so that
-// the two parts of a split start add up to the start exactly.
+// Whole microseconds as seconds in plain decimals, without trailing zeros;
+// microseconds are the unit ffmpeg reads times in.
 std::string FormatMicroseconds(std::int64_t microseconds) {
   char text[64];
   std::snprintf(text, sizeof text, "%lld.%06lld", static_cast<long long>(microseconds / 1000000),
@@ -99,39 +98,51 @@ std::string FormatMicroseconds(std::int64_t microseconds) {
 }
 
 struct SeekSplit {
+  bool copyTimestamps = false;
   std::optional<Item> inputStart;
   std::optional<Item> outputStart;
 };
 
 // The start goes before the input as a fast seek to a point before the last
 // keyframe at or before it, and the rest of the way is decoded and dropped
-// after the input. A seek straight to the start would begin decoding at the
-// first keyframe after wherever the seek landed, which in an MPEG program
-// stream can be many frames after the start.
+// after the input up to the first frame at or after the start. A seek
+// straight to the start would begin decoding at the first keyframe after
+// wherever the seek landed, which in an MPEG program stream can be many
+// frames after the start.
 SeekSplit SplitSeek(const std::optional<Item>& start, const std::string& source,
-                    const KeyframeLookup& lastKeyframe) {
+                    const StartLookup& startPoint) {
   if (!start) return {};
   const std::optional<double> seconds = ParseSeconds(start->values.front());
-  if (!seconds) return {start, std::nullopt};  // not a time: ffmpeg will say so
-  if (*seconds <= kSeekMargin || !lastKeyframe) return {std::nullopt, start};
-  const std::optional<double> keyframe = lastKeyframe(source, *seconds);
-  if (!keyframe) return {std::nullopt, start};
-  const auto startUs = std::llround(*seconds * 1e6);
-  const auto seekUs = static_cast<std::int64_t>(std::floor((*keyframe - kSeekMargin) * 1e3)) * 1000;
-  if (seekUs <= 0 || seekUs >= startUs) return {std::nullopt, start};
-  return {Item{"-ss", {FormatMicroseconds(seekUs)}},
-          Item{"-ss", {FormatMicroseconds(startUs - seekUs)}}};
+  if (!seconds) return {false, start, std::nullopt};  // not a time: ffmpeg will say so
+  // Times beyond any real clock stay as written, so that no arithmetic on
+  // them overflows.
+  const auto plausible = [](double time) { return std::isfinite(time) && std::abs(time) < 1e9; };
+  const std::optional<StartPoint> point =
+      startPoint && plausible(*seconds) ? startPoint(source, *seconds) : std::nullopt;
+  if (!point || !plausible(point->origin) || !plausible(point->keyframe) ||
+      !plausible(point->firstFrame))
+    return {false, std::nullopt, start};
+  const auto outputUs = std::llround((point->origin + point->firstFrame - kBeforeFirstFrame) * 1e6);
+  if (outputUs < 0) return {false, std::nullopt, start};
+  const auto seekUs =
+      static_cast<std::int64_t>(std::floor((point->keyframe - kSeekMargin) * 1e3)) * 1000;
+  SeekSplit split{true, std::nullopt, Item{"-ss", {FormatMicroseconds(outputUs)}}};
+  if (seekUs > 0) split.inputStart = Item{"-ss", {FormatMicroseconds(seekUs)}};
+  return split;
 }
 
 }  // namespace
 
 std::vector<std::string> RewriteArguments(const std::vector<std::string>& arguments,
-                                          const KeyframeLookup& lastKeyframe) {
+                                          const StartLookup& startPoint) {
   std::vector<Item> items = ToItems(arguments);
   for (Item& item : items) RewriteValue(item);
 
   const auto isInput = [](const Item& item) { return item.name == "-i" && !item.values.empty(); };
   const auto lastInput = std::find_if(items.rbegin(), items.rend(), isInput);
+  // Kept time stamps would put the inputs of a line with several of them on
+  // different clocks.
+  const bool singleInput = std::count_if(items.begin(), items.end(), isInput) == 1;
   if (lastInput != items.rend()) {
     const auto input = lastInput.base() - 1;
     const auto groupBegin =
@@ -169,7 +180,9 @@ std::vector<std::string> RewriteArguments(const std::vector<std::string>& argume
     for (auto it = input + 1; it != outputEnd; ++it)
       if (!take(*it)) outputOptions.push_back(std::move(*it));
 
-    const SeekSplit seek = SplitSeek(start, input->values.front(), lastKeyframe);
+    const SeekSplit seek =
+        SplitSeek(start, input->values.front(), singleInput ? startPoint : StartLookup());
+    if (seek.copyTimestamps) reordered.push_back(Item{"-copyts", {}});
     if (seek.inputStart) reordered.push_back(*seek.inputStart);
     reordered.push_back(std::move(*input));
     if (seek.outputStart) reordered.push_back(*seek.outputStart);

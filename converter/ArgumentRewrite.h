@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "converter/StartPoint.h"
+
 namespace converter {
 
 // Rewrites a converter command line written for the older converter that the
@@ -15,28 +17,38 @@ namespace converter {
 // - the audio codec "libfaac" becomes "aac";
 // - "-ss S" and "-t D" of the last input or of the first output mean, as
 //   they did, "write D seconds starting at S", wherever they stand, and the
-//   first frame written is the source's first frame shown at or after S.
-//   Decoding must begin at a keyframe at or before S: `lastKeyframe` tells
-//   where the last one lies (see KeyframeProbe.h). The seek goes before the
-//   input to X, kSeekMargin before that keyframe and rounded down to whole
-//   milliseconds, so that even a seek that lands by byte estimate (MPEG
-//   program streams have no index) lands before the keyframe; the rest of the
-//   way, S-X, and the length go after the input. "-t D -i SRC -ss S" becomes
-//   "-ss X -i SRC -ss S-X -t D". Where X would not be after the beginning,
-//   or the keyframe is unknown, everything stays after the input and
-//   decoding begins at the beginning;
+//   first frame written is the source's first frame shown at or after S on
+//   the source's own clock. `startPoint` tells where that frame lies, where
+//   decoding may begin and where the clock starts (see StartProbe.h). Time
+//   stamps are then kept as the source has them ("-copyts"): ffmpeg labels
+//   frames after a seek into an MPEG program stream up to a few frames off
+//   otherwise, and its clock would start at the video or at the file's start
+//   depending on whether sound is used. The output starts just before that
+//   frame, on the source's raw clock, so that it lands on the output's first
+//   frame slot. The seek before the input goes to X, kSeekMargin before the
+//   keyframe and rounded down to whole milliseconds, so that even a seek
+//   that lands by byte estimate (MPEG program streams have no index) lands
+//   before the keyframe. "-t D -i SRC -ss S" becomes
+//   "-copyts -ss X -i SRC -ss O+F-e -t D" (O the clock's start, F the frame,
+//   e kBeforeFirstFrame); where X would not be after the beginning, the seek
+//   before the input is left out. Where the start point is unknown, or the
+//   line has more than one input, everything stays after the input as
+//   "-i SRC -ss S -t D";
 // - "-vframes" among an input's options moves after the last input, where
 //   today's ffmpeg accepts it.
 // Everything else, including options it does not know, passes unchanged and
 // in order.
 // Seconds before the keyframe at which the seek before the input aims.
 inline constexpr double kSeekMargin = 1.0;
+// Seconds before the first frame at which the output starts: far less than
+// half a frame, far more than the rounding of time stamps.
+inline constexpr double kBeforeFirstFrame = 0.0005;
 
-// (source path, start in seconds) -> the time of the last video keyframe at
-// or before the start, or nullopt when none is known.
-using KeyframeLookup = std::function<std::optional<double>(const std::string&, double)>;
+// (source path, start in seconds) -> the start point, or nullopt when it is
+// not known.
+using StartLookup = std::function<std::optional<StartPoint>(const std::string&, double)>;
 
 std::vector<std::string> RewriteArguments(const std::vector<std::string>& arguments,
-                                          const KeyframeLookup& lastKeyframe);
+                                          const StartLookup& startPoint);
 
 }  // namespace converter

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "converter/ArgumentRewrite.h"
-#include "converter/KeyframeProbe.h"
+#include "converter/StartProbe.h"
 
 int main(int argc, char** argv) {
   const char* fromEnvironment = std::getenv("LOOM_FFMPEG");
@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
       fromEnvironment && *fromEnvironment ? fromEnvironment : LOOM_SYSTEM_FFMPEG;
 
   std::vector<std::string> arguments = converter::RewriteArguments(
-      std::vector<std::string>(argv + 1, argv + argc), converter::LastKeyframeAtOrBefore);
+      std::vector<std::string>(argv + 1, argv + argc), converter::ProbeStart);
   std::vector<char*> execArguments;
   execArguments.push_back(const_cast<char*>(ffmpeg.c_str()));
   for (std::string& argument : arguments) execArguments.push_back(argument.data());

@@ -14,10 +14,11 @@ std::vector<std::string> Words(const std::string& text) {
   return words;
 }
 
-// A source whose last keyframe before any start lies 2 s before it: the seek
-// before the input then aims 3 s before the start.
-std::optional<double> KeyframeTwoSecondsBefore(const std::string&, double start) {
-  return start - 2;
+// A source whose clock starts at 0, with a frame on every start and its last
+// keyframe 2 s before: the seek before the input aims 3 s before the start,
+// the output starts half a millisecond before it.
+std::optional<converter::StartPoint> FrameOnEveryStart(const std::string&, double start) {
+  return converter::StartPoint{.origin = 0, .keyframe = start - 2, .firstFrame = start};
 }
 
 TEST(ArgumentRewrite, RewritesEveryCommandLineOfBothPrograms) {
@@ -30,7 +31,8 @@ TEST(ArgumentRewrite, RewritesEveryCommandLineOfBothPrograms) {
        "-y  -t 65.5  -i /v/a.mpg -async 100 -r 30  -ss 65  -s 640x480  -vcodec mpeg1video -b "
        "2048kb "
        "-f mpeg -acodec mp2 -ac 2 -ar 48000 -ab 256kb /w/0.mpg",
-       "-y -ss 62 -i /v/a.mpg -ss 3 -t 65.5 -async 100 -r 30 -s 640x480 -vcodec mpeg1video -b:v "
+       "-y -copyts -ss 62 -i /v/a.mpg -ss 64.9995 -t 65.5 -async 100 -r 30 -s 640x480 -vcodec "
+       "mpeg1video -b:v "
        "2048k "
        "-f mpeg -acodec mp2 -ac 2 -ar 48000 -ab 256k /w/0.mpg"},
       {"individual cut, MPEG-1, no size",
@@ -41,12 +43,14 @@ TEST(ArgumentRewrite, RewritesEveryCommandLineOfBothPrograms) {
       {"individual cut, FLV, no size",
        "-y  -t 65.5  -i /v/a.mpg -async 100 -r 30  -ss 65  -vcodec flv -b 2048kb -f flv "
        "-acodec libmp3lame -ac 2 -ar 44100 -ab 256kb /o/a.flv",
-       "-y -ss 62 -i /v/a.mpg -ss 3 -t 65.5 -async 100 -r 30 -vcodec flv -b:v 2048k -f flv "
+       "-y -copyts -ss 62 -i /v/a.mpg -ss 64.9995 -t 65.5 -async 100 -r 30 -vcodec flv -b:v 2048k "
+       "-f flv "
        "-acodec libmp3lame -ac 2 -ar 44100 -ab 256k /o/a.flv"},
       {"individual cut, MP4, sized",
        "-y  -t 1.05  -i /v/a.wmv -async 100 -r 30  -ss 61.234  -s 320x240  -vcodec mpeg4 -b 2048kb "
        "-f mp4 -acodec libfaac -ac 2 -ar 48000 -ab 256kb /o/a.mp4",
-       "-y -ss 58.234 -i /v/a.wmv -ss 3 -t 1.05 -async 100 -r 30 -s 320x240 -vcodec mpeg4 -b:v "
+       "-y -copyts -ss 58.234 -i /v/a.wmv -ss 61.2335 -t 1.05 -async 100 -r 30 -s 320x240 -vcodec "
+       "mpeg4 -b:v "
        "2048k "
        "-f mp4 -acodec aac -ac 2 -ar 48000 -ab 256k /o/a.mp4"},
       {"joint run, MP4",
@@ -56,29 +60,35 @@ TEST(ArgumentRewrite, RewritesEveryCommandLineOfBothPrograms) {
        "-acodec aac -ac 2 -ar 48000 -ab 256k /o/movie.mp4"},
       {"thumbnail, time after the input",
        "-y -i /v/a.mpg -ss 12.5 -vframes 1 -an -vcodec mjpeg -f mjpeg /w/thumb.jpg",
-       "-y -ss 9.5 -i /v/a.mpg -ss 3 -vframes 1 -an -vcodec mjpeg -f mjpeg /w/thumb.jpg"},
+       "-y -copyts -ss 9.5 -i /v/a.mpg -ss 12.4995 -vframes 1 -an -vcodec mjpeg -f mjpeg "
+       "/w/thumb.jpg"},
       {"thumbnail, time before the input",
        "-y  -ss 12.5 -vframes 1 -i /v/a.mpg -an -vcodec mjpeg -f mjpeg /w/thumb.jpg",
-       "-y -ss 9.5 -i /v/a.mpg -ss 3 -vframes 1 -an -vcodec mjpeg -f mjpeg /w/thumb.jpg"},
+       "-y -copyts -ss 9.5 -i /v/a.mpg -ss 12.4995 -vframes 1 -an -vcodec mjpeg -f mjpeg "
+       "/w/thumb.jpg"},
       {"DVD conversion",
        "-y -i /d/VTS_01_1.VOB -vcodec mpeg1video -async 1000  -r 30 -acodec mp2 -b 4096kb -ac 2 "
        "-ar 48000 -ab 256k -f mpeg /o/VTS_01_1.mpg",
        "-y -i /d/VTS_01_1.VOB -vcodec mpeg1video -async 1000 -r 30 -acodec mp2 -b:v 4096k -ac 2 "
        "-ar 48000 -ab 256k -f mpeg /o/VTS_01_1.mpg"},
       {"unknown options pass in order", "-y -foo 1 -i /v/a.mpg -bar 2kb -ss 10 -baz /o/x.mpg",
-       "-y -foo 1 -ss 7 -i /v/a.mpg -ss 3 -bar 2kb -baz /o/x.mpg"},
+       "-y -foo 1 -copyts -ss 7 -i /v/a.mpg -ss 9.9995 -bar 2kb -baz /o/x.mpg"},
       {"values that look like options stay values",
        "-y -i -ss -metadata title=2048kb -acodec libfaacx /o/-t.mpg",
        "-y -i -ss -metadata title=2048kb -acodec libfaacx /o/-t.mpg"},
       {"options of a second output stay with it", "-i /v/a.mpg -ss 10 /o/1.mpg -ss 2 /o/2.mpg",
-       "-ss 7 -i /v/a.mpg -ss 3 /o/1.mpg -ss 2 /o/2.mpg"},
-      {"an earlier input keeps its own seek", "-ss 8 -i /a.wav -i /v.mpg -ss 20 -t 4 /o.mpg",
-       "-ss 8 -i /a.wav -ss 17 -i /v.mpg -ss 3 -t 4 /o.mpg"},
-      {"the later start wins", "-ss 1 -i /v.mpg -ss 10 /o.mpg", "-ss 7 -i /v.mpg -ss 3 /o.mpg"},
+       "-copyts -ss 7 -i /v/a.mpg -ss 9.9995 /o/1.mpg -ss 2 /o/2.mpg"},
+      {"with several inputs, each keeps its own seek and the last one's stays after it",
+       "-ss 8 -i /a.wav -ss 20 -i /v.mpg -t 4 /o.mpg",
+       "-ss 8 -i /a.wav -i /v.mpg -ss 20 -t 4 /o.mpg"},
+      {"the later start wins", "-ss 1 -i /v.mpg -ss 10 /o.mpg",
+       "-copyts -ss 7 -i /v.mpg -ss 9.9995 /o.mpg"},
       {"a start written as hours, minutes and seconds", "-i /v.mpg -ss 00:01:05.5 /o.mpg",
-       "-ss 62.5 -i /v.mpg -ss 3 /o.mpg"},
+       "-copyts -ss 62.5 -i /v.mpg -ss 65.4995 /o.mpg"},
       {"a start that is no time goes before the input as it is", "-i /v.mpg -ss 1:x /o.mpg",
        "-ss 1:x -i /v.mpg /o.mpg"},
+      {"a start beyond any clock stays after the input", "-i /v.mpg -ss 99999999999 /o.mpg",
+       "-i /v.mpg -ss 99999999999 /o.mpg"},
       {"no input: only values change", "-b 10kb -ss 1", "-b:v 10k -ss 1"},
       {"a start or a length without its value stays where it is", "-i /v.mpg -t 2 -ss",
        "-i /v.mpg -t 2 -ss"},
@@ -87,49 +97,52 @@ TEST(ArgumentRewrite, RewritesEveryCommandLineOfBothPrograms) {
       {"nothing", "", ""},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(converter::RewriteArguments(Words(c.from), KeyframeTwoSecondsBefore), Words(c.to))
-        << c.name;
+    EXPECT_EQ(converter::RewriteArguments(Words(c.from), FrameOnEveryStart), Words(c.to)) << c.name;
 }
 
 TEST(ArgumentRewrite, ArgumentBytesPassUnchanged) {
   const std::vector<std::string> arguments = {
       "-y",      "-i",         "/動画/a \"b\"\n\\c.mpg",
       "-vcodec", "mpeg1video", std::string("/o/\xff\xfe.mpg")};
-  EXPECT_EQ(converter::RewriteArguments(arguments, KeyframeTwoSecondsBefore), arguments);
+  EXPECT_EQ(converter::RewriteArguments(arguments, FrameOnEveryStart), arguments);
 }
 
-TEST(ArgumentRewrite, SeekAimsBeforeTheLastKeyframeAndSplitsTheStartExactly) {
+TEST(ArgumentRewrite, SeekAimsBeforeTheKeyframeAndTheOutputStartsJustBeforeTheFrame) {
+  using converter::StartPoint;
   const struct {
     const char* name;
     const char* start;
-    std::optional<double> keyframe;
+    std::optional<StartPoint> point;
     const char* to;
   } cases[] = {
-      {"keyframe 10 s back", "65", 55.033333, "-ss 54.033 -i /v/a.mpg -ss 10.967 /o.mpg"},
-      {"keyframe on the start", "7.5", 7.5, "-ss 6.5 -i /v/a.mpg -ss 1 /o.mpg"},
-      {"aim rounded down to whole milliseconds", "61.234", 50.0005,
-       "-ss 49 -i /v/a.mpg -ss 12.234 /o.mpg"},
-      {"parts add up to a start in microseconds", "20.000001", 19.9999,
-       "-ss 18.999 -i /v/a.mpg -ss 1.001001 /o.mpg"},
-      {"keyframe unknown: decode from the beginning", "30", std::nullopt,
+      {"keyframe 10 s back, the clock starting late", "65", StartPoint{0.5, 55.033333, 65.01},
+       "-copyts -ss 54.033 -i /v/a.mpg -ss 65.5095 /o.mpg"},
+      {"keyframe on the start", "7.5", StartPoint{0, 7.5, 7.5},
+       "-copyts -ss 6.5 -i /v/a.mpg -ss 7.4995 /o.mpg"},
+      {"aim rounded down to whole milliseconds", "61.234", StartPoint{0, 50.0005, 61.25},
+       "-copyts -ss 49 -i /v/a.mpg -ss 61.2495 /o.mpg"},
+      {"output start in whole microseconds", "20.000001", StartPoint{0, 19.9999, 20.0000014},
+       "-copyts -ss 18.999 -i /v/a.mpg -ss 19.999501 /o.mpg"},
+      {"keyframe within the margin of the beginning: no seek before the input", "9.9",
+       StartPoint{0, 0.9, 9.9}, "-copyts -i /v/a.mpg -ss 9.8995 /o.mpg"},
+      {"start point unknown: the start stays after the input", "30", std::nullopt,
        "-i /v/a.mpg -ss 30 /o.mpg"},
-      {"keyframe within the margin of the beginning", "9.9", 0.9, "-i /v/a.mpg -ss 9.9 /o.mpg"},
-      {"start within the margin", "1", 0.5, "-i /v/a.mpg -ss 1 /o.mpg"},
+      {"a frame on the clock's very start: the start stays after the input", "0",
+       StartPoint{0, 0, 0}, "-i /v/a.mpg -ss 0 /o.mpg"},
   };
   for (const auto& c : cases) {
     std::vector<std::pair<std::string, double>> asked;
     const auto lookup = [&](const std::string& source, double start) {
       asked.emplace_back(source, start);
-      return c.keyframe;
+      return c.point;
     };
     EXPECT_EQ(converter::RewriteArguments(
                   Words(std::string("-i /v/a.mpg -ss ") + c.start + " /o.mpg"), lookup),
               Words(c.to))
         << c.name;
-    for (const auto& [source, start] : asked) {
-      EXPECT_EQ(source, "/v/a.mpg") << c.name;
-      EXPECT_DOUBLE_EQ(start, std::stod(c.start)) << c.name;
-    }
+    ASSERT_EQ(asked.size(), 1u) << c.name;
+    EXPECT_EQ(asked[0].first, "/v/a.mpg") << c.name;
+    EXPECT_DOUBLE_EQ(asked[0].second, std::stod(c.start)) << c.name;
   }
 }
 

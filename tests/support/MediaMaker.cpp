@@ -1,7 +1,7 @@
 #include "tests/support/MediaMaker.h"
 
 #include <QProcess>
-#include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
@@ -58,22 +58,34 @@ std::optional<int> ReadFrameBarcode(const QString& path) {
 }
 
 std::optional<int> FirstFrameAtOrAfter(const QString& path, double start) {
-  // showinfo reports each frame's number and time stamp on the decode's
-  // clock, and the time base of those stamps once.
-  QProcess ffmpeg;
-  ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
-  ffmpeg.start(SystemFfmpeg(),
-               {"-hide_banner", "-i", path, "-map", "0:v:0", "-vf", "showinfo", "-f", "null", "-"});
-  ffmpeg.waitForFinished(120000);
-  const QString output = QString::fromUtf8(ffmpeg.readAll());
-  const QRegularExpressionMatch base =
-      QRegularExpression(QStringLiteral(R"(time_base:\s*(\d+)/(\d+))")).match(output);
-  if (!base.hasMatch()) return std::nullopt;
-  const double tick = base.captured(1).toDouble() / base.captured(2).toDouble();
-  static const QRegularExpression frame(QStringLiteral(R"(n:\s*(\d+)\s+pts:\s*(-?\d+))"));
-  for (const QRegularExpressionMatch& match : frame.globalMatch(output)) {
-    if (match.captured(2).toLongLong() * tick >= start - 1e-7) return match.captured(1).toInt();
+  // ffprobe decodes from the beginning and tells each frame's time as the
+  // decoder gives it, and each packet's stamps.
+  QProcess ffprobe;
+  ffprobe.start(SystemFfprobe(),
+                {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                 "packet=pts_time,dts_time:frame=best_effort_timestamp_time", "-of", "csv", path});
+  ffprobe.waitForFinished(120000);
+  const double origin = Probe(path, "format=start_time").toDouble();
+  QList<double> frameTimes;
+  QList<double> decodingTimes;
+  bool stamped = false;
+  for (const QString& line : QString::fromUtf8(ffprobe.readAllStandardOutput()).split('\n')) {
+    const QStringList fields = line.trimmed().split(',');
+    if (fields.size() >= 2 && fields[0] == "frame") frameTimes << fields[1].toDouble();
+    if (fields.size() >= 3 && fields[0] == "packet") {
+      stamped |= fields[1] != "N/A";
+      decodingTimes << fields[2].toDouble();
+    }
   }
+  // Frames of an AVI whose codec reorders them carry no presentation time:
+  // the n-th frame shown is shown at the n-th decoding time, as a player
+  // shows it, not at the time the decoder gives it out.
+  if (!stamped) {
+    std::sort(decodingTimes.begin(), decodingTimes.end());
+    frameTimes = decodingTimes.mid(0, frameTimes.size());
+  }
+  for (int n = 0; n < frameTimes.size(); ++n)
+    if (frameTimes[n] - origin >= start - 1e-6) return n;
   return std::nullopt;
 }
 
