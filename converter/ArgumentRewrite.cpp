@@ -103,7 +103,7 @@ struct SeekSplit {
   std::optional<Item> outputStart;
 };
 
-// The start goes before the input as a fast seek to a point before the last
+// The start goes before the input as a fast seek to a point before a
 // keyframe at or before it, and the rest of the way is decoded and dropped
 // after the input up to the first frame at or after the start. A seek
 // straight to the start would begin decoding at the first keyframe after
@@ -119,13 +119,12 @@ SeekSplit SplitSeek(const std::optional<Item>& start, const std::string& source,
   const auto plausible = [](double time) { return std::isfinite(time) && std::abs(time) < 1e9; };
   const std::optional<StartPoint> point =
       startPoint && plausible(*seconds) ? startPoint(source, *seconds) : std::nullopt;
-  if (!point || !plausible(point->origin) || !plausible(point->keyframe) ||
+  if (!point || !plausible(point->origin) || !plausible(point->seek) ||
       !plausible(point->firstFrame))
     return {false, std::nullopt, start};
   const auto outputUs = std::llround((point->origin + point->firstFrame - kBeforeFirstFrame) * 1e6);
   if (outputUs < 0) return {false, std::nullopt, start};
-  const auto seekUs =
-      static_cast<std::int64_t>(std::floor((point->keyframe - kSeekMargin) * 1e3)) * 1000;
+  const auto seekUs = std::llround(point->seek * 1e6);
   SeekSplit split{true, std::nullopt, Item{"-ss", {FormatMicroseconds(outputUs)}}};
   if (seekUs > 0) split.inputStart = Item{"-ss", {FormatMicroseconds(seekUs)}};
   return split;

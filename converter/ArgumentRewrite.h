@@ -19,27 +19,22 @@ namespace converter {
 //   they did, "write D seconds starting at S", wherever they stand, and the
 //   first frame written is the source's first frame shown at or after S on
 //   the source's own clock. `startPoint` tells where that frame lies, where
-//   decoding may begin and where the clock starts (see StartProbe.h). Time
-//   stamps are then kept as the source has them ("-copyts"): ffmpeg labels
-//   frames after a seek into an MPEG program stream up to a few frames off
-//   otherwise, and its clock would start at the video or at the file's start
-//   depending on whether sound is used. The output starts just before that
-//   frame, on the source's raw clock, so that it lands on the output's first
-//   frame slot. The seek before the input goes to X, kSeekMargin before the
-//   keyframe and rounded down to whole milliseconds, so that even a seek
-//   that lands by byte estimate (MPEG program streams have no index) lands
-//   before the keyframe. "-t D -i SRC -ss S" becomes
-//   "-copyts -ss X -i SRC -ss O+F-e -t D" (O the clock's start, F the frame,
-//   e kBeforeFirstFrame); where X would not be after the beginning, the seek
-//   before the input is left out. Where the start point is unknown, or the
-//   line has more than one input, everything stays after the input as
-//   "-i SRC -ss S -t D";
+//   a seek lands before a keyframe from which decoding shows it, and where
+//   the clock starts (see StartProbe.h). Time stamps are then kept as the
+//   source has them ("-copyts"): ffmpeg labels frames after a seek into an
+//   MPEG program stream up to a few frames off otherwise, and its clock
+//   would start at the video or at the file's start depending on whether
+//   sound is used. The output starts just before that frame, on the
+//   source's raw clock, so that the frame lands on the output's first frame
+//   slot. "-t D -i SRC -ss S" becomes "-copyts -ss X -i SRC -ss O+F-e -t D"
+//   (X the seek, O the clock's start, F the frame, e kBeforeFirstFrame);
+//   where the seek is 0, it is left out. Where the start point is unknown,
+//   or the line has more than one input, everything stays after the input
+//   as "-i SRC -ss S -t D";
 // - "-vframes" among an input's options moves after the last input, where
 //   today's ffmpeg accepts it.
 // Everything else, including options it does not know, passes unchanged and
 // in order.
-// Seconds before the keyframe at which the seek before the input aims.
-inline constexpr double kSeekMargin = 1.0;
 // Seconds before the first frame at which the output starts: far less than
 // half a frame, far more than the rounding of time stamps.
 inline constexpr double kBeforeFirstFrame = 0.0005;

@@ -8,13 +8,13 @@ namespace converter {
 struct StartPoint {
   // The file's start time on its raw time stamps.
   double origin = 0;
-  // The last video keyframe shown at or before the start: decoding that
-  // begins there shows every frame from the start on. 0 when decoding must
-  // begin at the beginning.
-  double keyframe = 0;
+  // Where a seek before the input lands before a keyframe from which
+  // decoding shows every frame from the start on; 0 when decoding must begin
+  // at the beginning.
+  double seek = 0;
   // The first video frame shown at or after the start, as ffmpeg labels it
-  // when it decodes from `keyframe` (see StartProbe.cpp for frames that
-  // carry no time stamps).
+  // when it decodes from `seek` (see StartProbe.cpp for frames that carry no
+  // time stamps).
   double firstFrame = 0;
 };
 

@@ -32,11 +32,13 @@ struct PacketFreer {
   void operator()(AVPacket* packet) const { av_packet_free(&packet); }
 };
 
-// A video packet's times on the source's clock.
+// A video packet's times on the source's clock, and where it lies in the
+// file (-1 when the container does not say).
 struct Packet {
   std::optional<double> shown;
   std::optional<double> decoded;
   bool key = false;
+  int64_t position = -1;
 };
 
 class Source {
@@ -56,6 +58,33 @@ class Source {
     if (rate.num > 0 && rate.den > 0) frameRate_ = av_q2d(rate);
     reorderedFrames_ = input_->streams[video_]->codecpar->video_delay;
     return true;
+  }
+
+  // Whether the seek ffmpeg makes for "-ss seconds" before the input lands
+  // where decoding begins at `keyframe` or at a keyframe before it. Compared
+  // by place in the file where the container tells it: after a seek into an
+  // MPEG program stream the packets' time stamps are not always those they
+  // have when read from the beginning, nor their places known.
+  bool SeekLandsBefore(double seconds, const Packet& keyframe) {
+    const int64_t start = input_->start_time == AV_NOPTS_VALUE ? 0 : input_->start_time;
+    const int64_t target = start + std::llround(seconds * AV_TIME_BASE);
+    if (avformat_seek_file(input_.get(), -1, INT64_MIN, target, target, 0) < 0) return false;
+    const double tick = av_q2d(input_->streams[video_]->time_base);
+    const std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
+    while (av_read_frame(input_.get(), packet.get()) >= 0) {
+      const bool isKeyframe = packet->stream_index == video_ && (packet->flags & AV_PKT_FLAG_KEY);
+      const int64_t stamp = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+      const int64_t position = packet->pos;
+      av_packet_unref(packet.get());
+      if (!isKeyframe) continue;
+      if (position >= 0 && keyframe.position >= 0) return position <= keyframe.position;
+      // Else by time: a keyframe read after a seek may carry its showing
+      // time as its decoding time, but no later keyframe comes before it.
+      const std::optional<double> latest = keyframe.shown ? keyframe.shown : keyframe.decoded;
+      return stamp != AV_NOPTS_VALUE && latest &&
+             tick * static_cast<double>(stamp) - origin_ <= *latest + kSameTime;
+    }
+    return false;
   }
 
   double Origin() const { return origin_; }
@@ -78,7 +107,7 @@ class Source {
     while (av_read_frame(input_.get(), packet.get()) >= 0) {
       const bool isVideo = packet->stream_index == video_;
       const Packet read{toSeconds(packet->pts), toSeconds(packet->dts),
-                        (packet->flags & AV_PKT_FLAG_KEY) != 0};
+                        (packet->flags & AV_PKT_FLAG_KEY) != 0, packet->pos};
       av_packet_unref(packet.get());
       if (!isVideo) continue;
       packets.push_back(read);
@@ -96,16 +125,20 @@ class Source {
   int reorderedFrames_ = 0;
 };
 
-// The latest time a keyframe among `packets` is shown at or before `start`.
-std::optional<double> LastKeyframe(const std::vector<Packet>& packets, double start) {
-  std::optional<double> found;
+// The keyframe among `packets` shown last at or before `start`.
+std::optional<Packet> LastKeyframe(const std::vector<Packet>& packets, double start) {
+  std::optional<Packet> found;
+  std::optional<double> foundShown;
   for (const Packet& packet : packets) {
     if (!packet.key) continue;
     const std::optional<double> shown =
         packet.shown
             ? packet.shown
             : (packet.decoded ? std::optional(*packet.decoded + kLongestReorder) : std::nullopt);
-    if (shown && *shown <= start + kSameTime) found = std::max(found.value_or(*shown), *shown);
+    if (shown && *shown <= start + kSameTime && (!foundShown || *shown >= *foundShown)) {
+      found = packet;
+      foundShown = shown;
+    }
   }
   return found;
 }
@@ -171,8 +204,16 @@ std::optional<StartPoint> ProbeStart(const std::string& path, double start) {
     if (window == kFirstWindow)
       point.firstFrame = FirstFrame(*packets, start, source.FrameRate()) + unstamped.lag;
     if (unstamped.applies) return point;  // decoding begins at the beginning
-    if (const std::optional<double> keyframe = LastKeyframe(*packets, start)) {
-      point.keyframe = std::max(*keyframe, 0.0);
+    if (const std::optional<Packet> keyframe = LastKeyframe(*packets, start)) {
+      const double decoded = keyframe->decoded.value_or(keyframe->shown.value_or(0));
+      for (const double margin : {0.0, kSeekMargin}) {
+        const double seek = std::floor((decoded - margin) * 1e6) / 1e6;
+        if (seek <= 0) break;
+        if (source.SeekLandsBefore(seek, *keyframe)) {
+          point.seek = seek;
+          break;
+        }
+      }
       return point;
     }
     if (from <= 0) return point;  // decoding begins at the beginning

@@ -5,10 +5,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // A source whose clock starts late, with a frame on every start and a
-  // keyframe 2 s before it, so that every start is split.
+  // seek 3 s before it, so that every start is split.
   const auto startPoint = [](const std::string&, double start) {
     return std::optional(
-        converter::StartPoint{.origin = 0.5, .keyframe = start - 2, .firstFrame = start});
+        converter::StartPoint{.origin = 0.5, .seek = start - 3, .firstFrame = start});
   };
   converter::RewriteArguments(fuzzing::SplitAtNul(data, size), startPoint);
   return 0;

@@ -14,11 +14,10 @@ std::vector<std::string> Words(const std::string& text) {
   return words;
 }
 
-// A source whose clock starts at 0, with a frame on every start and its last
-// keyframe 2 s before: the seek before the input aims 3 s before the start,
-// the output starts half a millisecond before it.
+// A source whose clock starts at 0, with a frame on every start and a seek
+// 3 s before it: the output starts half a millisecond before the start.
 std::optional<converter::StartPoint> FrameOnEveryStart(const std::string&, double start) {
-  return converter::StartPoint{.origin = 0, .keyframe = start - 2, .firstFrame = start};
+  return converter::StartPoint{.origin = 0, .seek = start - 3, .firstFrame = start};
 }
 
 TEST(ArgumentRewrite, RewritesEveryCommandLineOfBothPrograms) {
@@ -107,7 +106,7 @@ TEST(ArgumentRewrite, ArgumentBytesPassUnchanged) {
   EXPECT_EQ(converter::RewriteArguments(arguments, FrameOnEveryStart), arguments);
 }
 
-TEST(ArgumentRewrite, SeekAimsBeforeTheKeyframeAndTheOutputStartsJustBeforeTheFrame) {
+TEST(ArgumentRewrite, SeeksBeforeTheInputAndStartsTheOutputJustBeforeTheFrame) {
   using converter::StartPoint;
   const struct {
     const char* name;
@@ -115,16 +114,12 @@ TEST(ArgumentRewrite, SeekAimsBeforeTheKeyframeAndTheOutputStartsJustBeforeTheFr
     std::optional<StartPoint> point;
     const char* to;
   } cases[] = {
-      {"keyframe 10 s back, the clock starting late", "65", StartPoint{0.5, 55.033333, 65.01},
+      {"the clock starting late", "65", StartPoint{0.5, 54.033, 65.01},
        "-copyts -ss 54.033 -i /v/a.mpg -ss 65.5095 /o.mpg"},
-      {"keyframe on the start", "7.5", StartPoint{0, 7.5, 7.5},
-       "-copyts -ss 6.5 -i /v/a.mpg -ss 7.4995 /o.mpg"},
-      {"aim rounded down to whole milliseconds", "61.234", StartPoint{0, 50.0005, 61.25},
-       "-copyts -ss 49 -i /v/a.mpg -ss 61.2495 /o.mpg"},
-      {"output start in whole microseconds", "20.000001", StartPoint{0, 19.9999, 20.0000014},
-       "-copyts -ss 18.999 -i /v/a.mpg -ss 19.999501 /o.mpg"},
-      {"keyframe within the margin of the beginning: no seek before the input", "9.9",
-       StartPoint{0, 0.9, 9.9}, "-copyts -i /v/a.mpg -ss 9.8995 /o.mpg"},
+      {"seek and output start in whole microseconds", "20.000001",
+       StartPoint{0, 18.9999996, 20.0000014}, "-copyts -ss 19 -i /v/a.mpg -ss 19.999501 /o.mpg"},
+      {"decoding from the beginning: no seek before the input", "9.9", StartPoint{0, 0, 9.9},
+       "-copyts -i /v/a.mpg -ss 9.8995 /o.mpg"},
       {"start point unknown: the start stays after the input", "30", std::nullopt,
        "-i /v/a.mpg -ss 30 /o.mpg"},
       {"a frame on the clock's very start: the start stays after the input", "0",
