@@ -67,6 +67,29 @@ void RewriteValue(Item& item) {
   if (IsOneOf(item.name, kAudioCodecOptions) && value == "libfaac") value = "aac";
 }
 
+// "-async N" asks for sound kept in sync with the picture by stretching or
+// squeezing it by at most N samples a second. Today's ffmpeg still takes the
+// option but, on AC-3 DVD sound, piles up seconds of extra sound under
+// non-monotonic time stamps; its resampling filter with the same setting
+// does what the option meant. The filter joins an audio filter chain the
+// line already has.
+void ReplaceAsync(std::vector<Item>& items) {
+  const auto async = std::find_if(items.begin(), items.end(), [](const Item& item) {
+    return item.name == "-async" && !item.values.empty();
+  });
+  if (async == items.end()) return;
+  const std::string resample = "aresample=async=" + async->values.front();
+  const auto chain = std::find_if(items.begin(), items.end(), [](const Item& item) {
+    return (item.name == "-af" || item.name == "-filter:a") && !item.values.empty();
+  });
+  if (chain == items.end()) {
+    *async = Item{"-af", {resample}};
+  } else {
+    chain->values.front() += "," + resample;
+    items.erase(async);
+  }
+}
+
 // Seconds written "S", "M:S" or "H:M:S", each with optional decimals.
 std::optional<double> ParseSeconds(std::string_view text) {
   double seconds = 0;
@@ -136,6 +159,7 @@ std::vector<std::string> RewriteArguments(const std::vector<std::string>& argume
                                           const StartLookup& startPoint) {
   std::vector<Item> items = ToItems(arguments);
   for (Item& item : items) RewriteValue(item);
+  ReplaceAsync(items);
 
   const auto isInput = [](const Item& item) { return item.name == "-i" && !item.values.empty(); };
   const auto lastInput = std::find_if(items.rbegin(), items.rend(), isInput);

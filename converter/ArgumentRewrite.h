@@ -15,6 +15,8 @@ namespace converter {
 // - bit-rate values written "NNNkb" become "NNNk";
 // - "-b" (the old video bit rate) becomes "-b:v";
 // - the audio codec "libfaac" becomes "aac";
+// - "-async N" becomes the audio filter "aresample=async=N", joined to an
+//   audio filter chain of the line where it has one;
 // - "-ss S" and "-t D" of the last input or of the first output mean, as
 //   they did, "write D seconds starting at S", wherever they stand, and the
 //   first frame written is the source's first frame shown at or after S on

@@ -30,32 +30,37 @@ TEST(ArgumentRewrite, RewritesEveryCommandLineOfBothPrograms) {
        "-y  -t 65.5  -i /v/a.mpg -async 100 -r 30  -ss 65  -s 640x480  -vcodec mpeg1video -b "
        "2048kb "
        "-f mpeg -acodec mp2 -ac 2 -ar 48000 -ab 256kb /w/0.mpg",
-       "-y -copyts -ss 62 -i /v/a.mpg -ss 64.9995 -t 65.5 -async 100 -r 30 -s 640x480 -vcodec "
+       "-y -copyts -ss 62 -i /v/a.mpg -ss 64.9995 -t 65.5 -af aresample=async=100 -r 30 -s 640x480 "
+       "-vcodec "
        "mpeg1video -b:v "
        "2048k "
        "-f mpeg -acodec mp2 -ac 2 -ar 48000 -ab 256k /w/0.mpg"},
       {"individual cut, MPEG-1, no size",
        "-y  -t 1  -i /v/a.mpg -async 100 -r 30  -ss 0  -vcodec mpeg1video -b 2048kb -f mpeg "
        "-acodec mp2 -ac 2 -ar 48000 -ab 256kb /o/a.mpg",
-       "-y -i /v/a.mpg -ss 0 -t 1 -async 100 -r 30 -vcodec mpeg1video -b:v 2048k -f mpeg "
+       "-y -i /v/a.mpg -ss 0 -t 1 -af aresample=async=100 -r 30 -vcodec mpeg1video -b:v 2048k -f "
+       "mpeg "
        "-acodec mp2 -ac 2 -ar 48000 -ab 256k /o/a.mpg"},
       {"individual cut, FLV, no size",
        "-y  -t 65.5  -i /v/a.mpg -async 100 -r 30  -ss 65  -vcodec flv -b 2048kb -f flv "
        "-acodec libmp3lame -ac 2 -ar 44100 -ab 256kb /o/a.flv",
-       "-y -copyts -ss 62 -i /v/a.mpg -ss 64.9995 -t 65.5 -async 100 -r 30 -vcodec flv -b:v 2048k "
+       "-y -copyts -ss 62 -i /v/a.mpg -ss 64.9995 -t 65.5 -af aresample=async=100 -r 30 -vcodec "
+       "flv -b:v 2048k "
        "-f flv "
        "-acodec libmp3lame -ac 2 -ar 44100 -ab 256k /o/a.flv"},
       {"individual cut, MP4, sized",
        "-y  -t 1.05  -i /v/a.wmv -async 100 -r 30  -ss 61.234  -s 320x240  -vcodec mpeg4 -b 2048kb "
        "-f mp4 -acodec libfaac -ac 2 -ar 48000 -ab 256kb /o/a.mp4",
-       "-y -copyts -ss 58.234 -i /v/a.wmv -ss 61.2335 -t 1.05 -async 100 -r 30 -s 320x240 -vcodec "
+       "-y -copyts -ss 58.234 -i /v/a.wmv -ss 61.2335 -t 1.05 -af aresample=async=100 -r 30 -s "
+       "320x240 -vcodec "
        "mpeg4 -b:v "
        "2048k "
        "-f mp4 -acodec aac -ac 2 -ar 48000 -ab 256k /o/a.mp4"},
       {"joint run, MP4",
        "-y -i /w/joint.mpg -async 100 -r 30  -s 640x480  -vcodec mpeg4 -b 2048kb -f mp4 "
        "-acodec libfaac -ac 2 -ar 48000 -ab 256kb /o/movie.mp4",
-       "-y -i /w/joint.mpg -async 100 -r 30 -s 640x480 -vcodec mpeg4 -b:v 2048k -f mp4 "
+       "-y -i /w/joint.mpg -af aresample=async=100 -r 30 -s 640x480 -vcodec mpeg4 -b:v 2048k -f "
+       "mp4 "
        "-acodec aac -ac 2 -ar 48000 -ab 256k /o/movie.mp4"},
       {"thumbnail, time after the input",
        "-y -i /v/a.mpg -ss 12.5 -vframes 1 -an -vcodec mjpeg -f mjpeg /w/thumb.jpg",
@@ -68,7 +73,8 @@ TEST(ArgumentRewrite, RewritesEveryCommandLineOfBothPrograms) {
       {"DVD conversion",
        "-y -i /d/VTS_01_1.VOB -vcodec mpeg1video -async 1000  -r 30 -acodec mp2 -b 4096kb -ac 2 "
        "-ar 48000 -ab 256k -f mpeg /o/VTS_01_1.mpg",
-       "-y -i /d/VTS_01_1.VOB -vcodec mpeg1video -async 1000 -r 30 -acodec mp2 -b:v 4096k -ac 2 "
+       "-y -i /d/VTS_01_1.VOB -vcodec mpeg1video -af aresample=async=1000 -r 30 -acodec mp2 -b:v "
+       "4096k -ac 2 "
        "-ar 48000 -ab 256k -f mpeg /o/VTS_01_1.mpg"},
       {"unknown options pass in order", "-y -foo 1 -i /v/a.mpg -bar 2kb -ss 10 -baz /o/x.mpg",
        "-y -foo 1 -copyts -ss 7 -i /v/a.mpg -ss 9.9995 -bar 2kb -baz /o/x.mpg"},
@@ -88,6 +94,9 @@ TEST(ArgumentRewrite, RewritesEveryCommandLineOfBothPrograms) {
        "-ss 1:x -i /v.mpg /o.mpg"},
       {"a start beyond any clock stays after the input", "-i /v.mpg -ss 99999999999 /o.mpg",
        "-i /v.mpg -ss 99999999999 /o.mpg"},
+      {"sound kept in sync joins the line's audio filters",
+       "-i /v.mpg -af volume=2 -async 100 /o.mpg",
+       "-i /v.mpg -af volume=2,aresample=async=100 /o.mpg"},
       {"no input: only values change", "-b 10kb -ss 1", "-b:v 10k -ss 1"},
       {"a start or a length without its value stays where it is", "-i /v.mpg -t 2 -ss",
        "-i /v.mpg -t 2 -ss"},

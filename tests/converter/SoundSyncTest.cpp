@@ -1,0 +1,126 @@
+// Sound stays with the picture through the built lib/ffmpeg on DVD material
+// as ffmpeg's DVD target writes it (navigation packets, AC-3 or LPCM): in a
+// DVD conversion, in an editor's cut and in a joined output made of cuts.
+// The clips flash and beep at the same moments; the outputs must too, and
+// their decoded sound must last as long as their picture.
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "discloom/core/ZoConvertInfo.h"
+#include "platform/process/CommandLineText.h"
+#include "platform/process/DosCommand.h"
+#include "tests/support/Converters.h"
+#include "tests/support/SoundSync.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+using platform::QuotePath;
+using testing_support::FlashClipOptions;
+
+// A beep heard this far from its flash is still heard with it.
+constexpr double kInSync = 0.040;
+// The output's frame duration: sound and picture may differ by this much.
+constexpr double kOneFrame = 1.0 / 30;
+
+struct Source {
+  const char* name;
+  FlashClipOptions clip;
+};
+
+void PrintTo(const Source& source, std::ostream* os) { *os << source.name; }
+
+const Source kSources[] = {
+    {"NtscAc3", {.seconds = 30, .outputOptions = {"-target", "ntsc-dvd", "-aspect", "4:3"}}},
+    {"PalAc3",
+     {.seconds = 12,
+      .height = 576,
+      .rate = "25",
+      .framesPerFlash = 25,
+      .outputOptions = {"-target", "pal-dvd"}}},
+    {"PalLpcm",
+     {.seconds = 12,
+      .height = 576,
+      .rate = "25",
+      .framesPerFlash = 25,
+      .outputOptions = {"-target", "pal-dvd", "-c:a", "pcm_s16be"}}},
+};
+
+class SoundSync : public ::testing::TestWithParam<Source> {
+ protected:
+  void SetUp() override {
+    runner.SetProgramFolder(testing_support::BuiltProgramFolder());
+    runner.OnNewLine = [this](const QString& line, int outputType) {
+      if (outputType == platform::kWholeLine) log += line + '\n';
+    };
+    QString makerLog;
+    ASSERT_TRUE(testing_support::MakeFlashClip(source, GetParam().clip, &makerLog))
+        << makerLog.toStdString();
+  }
+
+  void Run(const QString& arguments) {
+    log.clear();
+    runner.CommandLine = "lib/ffmpeg" + arguments;
+    ASSERT_EQ(runner.RunAndWait(), 0) << log.toStdString();
+  }
+
+  // The editor's cut line: `length` seconds from `start`, as MPEG-1.
+  void Cut(const QString& start, const QString& length, const QString& size, const QString& out) {
+    Run(" -y  -t " + length + "  -i " + QuotePath(source) + " -async 100 -r 30  -ss " + start +
+        "  " + size +
+        " -vcodec mpeg1video -b 2048kb -f mpeg -acodec mp2 -ac 2 -ar 48000 -ab 256kb " +
+        QuotePath(out));
+  }
+
+  static void ExpectInSync(const QString& output, double seconds) {
+    // Frame rates converted to 30 may add a frame at the end.
+    EXPECT_NEAR(testing_support::DecodedPictureSeconds(output), seconds, 2 * kOneFrame);
+    EXPECT_NEAR(testing_support::DecodedSoundSeconds(output),
+                testing_support::DecodedPictureSeconds(output), kOneFrame);
+    EXPECT_LE(testing_support::LargestFlashToBeepDistance(output), kInSync);
+  }
+
+  testing_support::TempFolder folder;
+  QString source = folder("VTS_01_1.VOB");
+  platform::TDosCommand runner;
+  QString log;
+};
+
+TEST_P(SoundSync, DvdConversion) {
+  const QString output = folder("VTS_01_1.mpg");
+  Run(discloom::ZoConvertInfoObjectList::BuildCommandLine(source, output));
+  ExpectInSync(output, GetParam().clip.seconds);
+}
+
+TEST_P(SoundSync, EditorCut) {
+  const QString output = folder("cut.mpg");
+  Cut("3.3", "8.2", "", output);
+  ExpectInSync(output, 8.2);
+}
+
+TEST_P(SoundSync, JoinedCuts) {
+  // The editor's joint job: cuts as MPEG-1 at one size, their bytes joined,
+  // the whole written once more, here as MPEG-4.
+  Cut("0.7", "5.1", "-s 640x480", folder("0.mpg"));
+  Cut("6.2", "5.1", "-s 640x480", folder("1.mpg"));
+  QFile joint(folder("joint.mpg"));
+  ASSERT_TRUE(joint.open(QIODevice::WriteOnly));
+  for (const char* part : {"0.mpg", "1.mpg"}) {
+    QFile cut(folder(part));
+    ASSERT_TRUE(cut.open(QIODevice::ReadOnly));
+    joint.write(cut.readAll());
+  }
+  joint.close();
+  const QString output = folder("movie.mp4");
+  Run(" -y -i " + QuotePath(joint.fileName()) +
+      " -async 100 -r 30  -s 640x480  -vcodec mpeg4 -b 2048kb -f mp4 -acodec libfaac -ac 2 "
+      "-ar 48000 -ab 256kb " +
+      QuotePath(output));
+  ExpectInSync(output, 5.1 + 5.1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, SoundSync, ::testing::ValuesIn(kSources),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
