@@ -166,6 +166,8 @@ std::vector<std::string> RewriteArguments(const std::vector<std::string>& argume
   // Kept time stamps would put the inputs of a line with several of them on
   // different clocks.
   const bool singleInput = std::count_if(items.begin(), items.end(), isInput) == 1;
+  const bool hasMap =
+      std::any_of(items.begin(), items.end(), [](const Item& item) { return item.name == "-map"; });
   if (lastInput != items.rend()) {
     const auto input = lastInput.base() - 1;
     const auto groupBegin =
@@ -208,6 +210,10 @@ std::vector<std::string> RewriteArguments(const std::vector<std::string>& argume
     if (seek.copyTimestamps) reordered.push_back(Item{"-copyts", {}});
     if (seek.inputStart) reordered.push_back(*seek.inputStart);
     reordered.push_back(std::move(*input));
+    if (singleInput && !hasMap) {
+      reordered.push_back(Item{"-map", {"0:v:0?"}});
+      reordered.push_back(Item{"-map", {"0:a:0?"}});
+    }
     if (seek.outputStart) reordered.push_back(*seek.outputStart);
     if (length) reordered.push_back(std::move(*length));
     std::move(frames.begin(), frames.end(), std::back_inserter(reordered));

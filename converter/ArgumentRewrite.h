@@ -34,7 +34,11 @@ namespace converter {
 //   or the line has more than one input, everything stays after the input
 //   as "-i SRC -ss S -t D";
 // - "-vframes" among an input's options moves after the last input, where
-//   today's ffmpeg accepts it.
+//   today's ffmpeg accepts it;
+// - a line with one input and no stream choice of its own takes the input's
+//   first video and first audio stream ("-map 0:v:0? -map 0:a:0?" after the
+//   input): a disc's first sound track is its main one, where ffmpeg by
+//   itself would take the one with the most channels.
 // Everything else, including options it does not know, passes unchanged and
 // in order.
 // Seconds before the first frame at which the output starts: far less than

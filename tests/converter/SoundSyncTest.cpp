@@ -11,6 +11,7 @@
 #include "platform/process/CommandLineText.h"
 #include "platform/process/DosCommand.h"
 #include "tests/support/Converters.h"
+#include "tests/support/MediaMaker.h"
 #include "tests/support/SoundSync.h"
 #include "tests/support/TempFolder.h"
 
@@ -121,6 +122,28 @@ TEST_P(SoundSync, JoinedCuts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, SoundSync, ::testing::ValuesIn(kSources),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A disc with a second sound track of more channels: its first, main track
+// is the one converted (ffmpeg by itself would take the 5.1 one).
+using SoundTrackChoice = SoundSync;
+
+TEST_P(SoundTrackChoice, DvdConversionTakesTheFirstSoundTrack) {
+  const QString twoTracks = folder("VTS_02_1.VOB");
+  QString makerLog;
+  ASSERT_TRUE(testing_support::RunFfmpeg(
+      {"-i",        source, "-f",     "lavfi",  "-i",     "anullsrc=cl=5.1:r=48000",
+       "-map",      "0:v",  "-map",   "0:a",    "-map",   "1:a",
+       "-c:v",      "copy", "-c:a:0", "copy",   "-c:a:1", "ac3",
+       "-shortest", "-f",   "vob",    twoTracks},
+      &makerLog))
+      << makerLog.toStdString();
+  const QString output = folder("VTS_02_1.mpg");
+  Run(discloom::ZoConvertInfoObjectList::BuildCommandLine(twoTracks, output));
+  EXPECT_LE(testing_support::LargestFlashToBeepDistance(output), kInSync);
+}
+
+INSTANTIATE_TEST_SUITE_P(PalAc3, SoundTrackChoice, ::testing::Values(kSources[1]),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
