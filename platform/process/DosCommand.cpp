@@ -1,6 +1,7 @@
 #include "platform/process/DosCommand.h"
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -76,7 +77,16 @@ int TDosCommand::RunAndWait() {
   run->process = process;
   process->setProcessChannelMode(QProcess::MergedChannels);
   process->setStandardInputFile(QProcess::nullDevice());
-  process->setChildProcessModifier([] { ::setsid(); });
+  // The converter never outlives the program: the kernel kills it when the
+  // thread that started it ends, which for the user-interface thread is when
+  // the program ends, however it ends. A program that died before the signal
+  // was set is caught by the parent check.
+  const pid_t parent = ::getpid();
+  process->setChildProcessModifier([parent] {
+    ::setsid();
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);
+  });
   process->setProgram(ResolveProgram(parts.first()));
   process->setArguments(parts.mid(1));
   connect(process, &QProcess::readyReadStandardOutput, this, [this, run] { Pump(run); });

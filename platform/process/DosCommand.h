@@ -30,7 +30,9 @@ namespace platform {
 //   the text "<command line> doesn't exist." (each program shows it in its
 //   general error report), and the run then ends at once with kNotStarted.
 // - Every child runs in a session of its own, so that Stop can end the whole
-//   process group: no converter outlives a cancel.
+//   process group: no converter outlives a cancel. The child is also killed
+//   when the thread that ran it ends, so run it from the GUI thread: then no
+//   converter outlives the program, even one killed by a signal.
 class TDosCommand : public QObject {
   Q_OBJECT
 

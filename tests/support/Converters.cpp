@@ -10,6 +10,8 @@ QString FakeConverterPath() { return QStringLiteral(LOOM_FAKE_CONVERTER); }
 
 QString ConverterFrontPath() { return QStringLiteral(LOOM_CONVERTER_FRONT); }
 
+QString RunConverterPath() { return QStringLiteral(LOOM_RUN_CONVERTER); }
+
 QString BuiltProgramFolder() {
   QDir libFolder = QFileInfo(ConverterFrontPath()).dir();
   libFolder.cdUp();

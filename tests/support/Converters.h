@@ -15,6 +15,10 @@ QString FakeConverterPath();
 QString ConverterFrontPath();
 QString BuiltProgramFolder();
 
+// A stand-in for a program that runs the converter (see
+// tests/fixtures/run_converter.cpp).
+QString RunConverterPath();
+
 // Makes `folder`/lib/ffmpeg a link to the fake converter, so that a runner
 // whose program folder is `folder` runs the fake for "lib/ffmpeg".
 void InstallFakeConverter(const QString& folder);

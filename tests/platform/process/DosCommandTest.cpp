@@ -1,10 +1,13 @@
 #include "platform/process/DosCommand.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <stdexcept>
@@ -223,6 +226,35 @@ TEST_F(DosCommandTest, LineWithoutEndArrivesInBoundedPieces) {
   EXPECT_EQ(xs, QString(1 << 20, 'x'));
   EXPECT_LE(longest, platform::LineSplitter::kDefaultMaxLineBytes);
   EXPECT_EQ(events, QStringList({"line end", "end 0"}));
+}
+
+// A program killed by a signal while its converter runs takes the converter
+// with it; the converter runs through the built front.
+TEST(DosCommandLifetime, ConverterEndsWithTheProgramThatRanIt) {
+  const ScopedEnvironment converter("LOOM_FFMPEG",
+                                    testing_support::FakeConverterPath().toLocal8Bit());
+  const ScopedEnvironment script("FAKE_CONVERTER_SCRIPT", "pid\nhang");
+  QProcess program;
+  program.start(testing_support::RunConverterPath(), {"lib/ffmpeg -y -i in.mpg out.mpg"});
+  QString converterPid;
+  while (converterPid.isEmpty() && program.waitForReadyRead(10000)) {
+    const QString line = QString::fromLocal8Bit(program.readLine()).trimmed();
+    if (line.startsWith("pid=")) converterPid = line.mid(4);
+  }
+  ASSERT_FALSE(converterPid.isEmpty());
+  const auto isLive = [&] {
+    const auto fields = StatFields(converterPid);
+    return !fields.isEmpty() && fields[0] != "Z";
+  };
+  ASSERT_TRUE(isLive());
+
+  ::kill(static_cast<pid_t>(program.processId()), SIGKILL);
+  program.waitForFinished();
+  QElapsedTimer waited;
+  waited.start();
+  while (isLive() && waited.elapsed() < 1000) QTest::qWait(10);
+  EXPECT_FALSE(isLive());
+  if (isLive()) ::kill(static_cast<pid_t>(converterPid.toLongLong()), SIGKILL);
 }
 
 }  // namespace
