@@ -90,6 +90,25 @@ void ReplaceAsync(std::vector<Item>& items) {
   }
 }
 
+// A one-frame picture ("-vframes 1") is written at the shape it is shown
+// at: a frame whose pixels are not square (DV, DVD: 720 x 480 shown at 4:3)
+// is scaled to square pixels, unless the line sizes or filters the picture
+// itself.
+std::optional<Item> DisplayShapeFor(const std::vector<Item>& frames,
+                                    const std::vector<Item>& outputOptions) {
+  const auto isOneFrame = [](const Item& item) {
+    return item.name == "-vframes" && item.values == std::vector<std::string>{"1"};
+  };
+  const auto shapesPicture = [](const Item& item) {
+    return item.name == "-s" || item.name == "-vf" || item.name == "-filter:v";
+  };
+  const bool oneFrame = std::any_of(frames.begin(), frames.end(), isOneFrame) ||
+                        std::any_of(outputOptions.begin(), outputOptions.end(), isOneFrame);
+  if (!oneFrame || std::any_of(outputOptions.begin(), outputOptions.end(), shapesPicture))
+    return std::nullopt;
+  return Item{"-vf", {"scale=round(iw*sar):ih,setsar=1"}};
+}
+
 // Seconds written "S", "M:S" or "H:M:S", each with optional decimals.
 std::optional<double> ParseSeconds(std::string_view text) {
   double seconds = 0;
@@ -216,8 +235,10 @@ std::vector<std::string> RewriteArguments(const std::vector<std::string>& argume
     }
     if (seek.outputStart) reordered.push_back(*seek.outputStart);
     if (length) reordered.push_back(std::move(*length));
+    const std::optional<Item> displayShape = DisplayShapeFor(frames, outputOptions);
     std::move(frames.begin(), frames.end(), std::back_inserter(reordered));
     std::move(outputOptions.begin(), outputOptions.end(), std::back_inserter(reordered));
+    if (displayShape) reordered.push_back(*displayShape);
     std::move(outputEnd, items.end(), std::back_inserter(reordered));
     items = std::move(reordered);
   }

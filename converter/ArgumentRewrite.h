@@ -35,6 +35,10 @@ namespace converter {
 //   as "-i SRC -ss S -t D";
 // - "-vframes" among an input's options moves after the last input, where
 //   today's ffmpeg accepts it;
+// - a one-frame picture ("-vframes 1") of a line that neither sizes nor
+//   filters the picture gets "-vf scale=round(iw*sar):ih,setsar=1": it is
+//   written at the shape it is shown at (a 4:3 DVD frame of 720 x 480 as
+//   640 x 480);
 // - a line with one input and no stream choice of its own takes the input's
 //   first video and first audio stream ("-map 0:v:0? -map 0:a:0?" after the
 //   input): a disc's first sound track is its main one, where ffmpeg by

@@ -70,13 +70,11 @@ TEST(ArgumentRewrite, RewritesEveryCommandLineOfBothPrograms) {
       {"thumbnail, time after the input",
        "-y -i /v/a.mpg -ss 12.5 -vframes 1 -an -vcodec mjpeg -f mjpeg /w/thumb.jpg",
        "-y -copyts -ss 9.5 -i /v/a.mpg -map 0:v:0? -map 0:a:0? -ss 12.4995 -vframes 1 -an -vcodec "
-       "mjpeg -f mjpeg "
-       "/w/thumb.jpg"},
+       "mjpeg -f mjpeg -vf scale=round(iw*sar):ih,setsar=1 /w/thumb.jpg"},
       {"thumbnail, time before the input",
        "-y  -ss 12.5 -vframes 1 -i /v/a.mpg -an -vcodec mjpeg -f mjpeg /w/thumb.jpg",
        "-y -copyts -ss 9.5 -i /v/a.mpg -map 0:v:0? -map 0:a:0? -ss 12.4995 -vframes 1 -an -vcodec "
-       "mjpeg -f mjpeg "
-       "/w/thumb.jpg"},
+       "mjpeg -f mjpeg -vf scale=round(iw*sar):ih,setsar=1 /w/thumb.jpg"},
       {"DVD conversion",
        "-y -i /d/VTS_01_1.VOB -vcodec mpeg1video -async 1000  -r 30 -acodec mp2 -b 4096kb -ac 2 "
        "-ar 48000 -ab 256k -f mpeg /o/VTS_01_1.mpg",
@@ -103,6 +101,8 @@ TEST(ArgumentRewrite, RewritesEveryCommandLineOfBothPrograms) {
        "-ss 1:x -i /v.mpg -map 0:v:0? -map 0:a:0? /o.mpg"},
       {"a start beyond any clock stays after the input", "-i /v.mpg -ss 99999999999 /o.mpg",
        "-i /v.mpg -map 0:v:0? -map 0:a:0? -ss 99999999999 /o.mpg"},
+      {"a sized one-frame picture keeps its size", "-i /v.mpg -vframes 1 -s 64x48 /o.jpg",
+       "-i /v.mpg -map 0:v:0? -map 0:a:0? -vframes 1 -s 64x48 /o.jpg"},
       {"a line that chooses its streams keeps its choice", "-i /v.mpg -map 0:a:1 /o.mpg",
        "-i /v.mpg -map 0:a:1 /o.mpg"},
       {"sound kept in sync joins the line's audio filters",

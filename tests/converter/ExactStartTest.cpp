@@ -82,7 +82,7 @@ const Source kSources[] = {
      {},
      kFew},
     {"PalDvdWithAc3",
-     Clip(20, 720, 576, 25, {"-target", "pal-dvd", "-b:v", "4M"}),
+     Clip(20, 720, 576, 25, {"-target", "pal-dvd", "-b:v", "4M", "-aspect", "16:9"}),
      ".vob",
      {},
      kFew},
@@ -92,7 +92,8 @@ const Source kSources[] = {
      {},
      kFew},
     {"AviDv",
-     Clip(20, 720, 576, 25, {"-c:v", "dvvideo", "-pix_fmt", "yuv420p", "-c:a", "pcm_s16le"}),
+     Clip(20, 720, 576, 25,
+          {"-c:v", "dvvideo", "-pix_fmt", "yuv420p", "-aspect", "4:3", "-c:a", "pcm_s16le"}),
      ".avi",
      {},
      kFew},
@@ -171,6 +172,14 @@ TEST_P(ExactStart, CutAndThumbnailBeginOnTheFrameAtTheStart) {
         << log.toStdString();
     EXPECT_EQ(testing_support::ReadFrameBarcode(thumb), expected);
   }
+  // The picture has the shape the frame is shown at, also where its pixels
+  // are not square (DV and DVD frames of 720 x 576 shown at 4:3).
+  const QStringList aspect =
+      testing_support::Probe(source, "stream=display_aspect_ratio", "v:0").split(':');
+  ASSERT_EQ(aspect.size(), 2);
+  EXPECT_NEAR(testing_support::Probe(thumb, "stream=width").toDouble() /
+                  testing_support::Probe(thumb, "stream=height").toDouble(),
+              aspect[0].toDouble() / aspect[1].toDouble(), 0.01);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, ExactStart, ::testing::ValuesIn(kSources),
