@@ -38,6 +38,11 @@ QString StateText(TConvertState state) {
   return QString();
 }
 
+QString ZoConvertInfoObject::GetStateText() const {
+  if (State != TConvertState::csFailed || FailureReason.isEmpty()) return StateText(State);
+  return StateText(State) + QStringLiteral("（") + FailureReason + QStringLiteral("）");
+}
+
 void ZoConvertInfoObjectList::AddConvertInfo(std::unique_ptr<ZoConvertInfoObject> item) {
   if (!item) throw std::invalid_argument("no item to queue");
   items_.push_back(std::move(item));
@@ -82,6 +87,7 @@ void ZoConvertInfoObjectList::RemoveFinished() {
       Delete(i);
     } else if (item.State == TConvertState::csFailed) {
       item.State = TConvertState::csWaiting;
+      item.FailureReason.clear();
     }
   }
 }

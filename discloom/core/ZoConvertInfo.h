@@ -31,13 +31,16 @@ class ZoConvertInfoObject {
   ZoConvertInfoObject() = default;
   explicit ZoConvertInfoObject(const QString& sourceFileName) : SourceFileName(sourceFileName) {}
 
-  QString GetStateText() const { return StateText(State); }
+  // The state's words; a failed item adds why it failed, where known.
+  QString GetStateText() const;
 
   // Full path of the source, as it was queued.
   QString SourceFileName;
   // Full path of the output; empty until the item's conversion starts.
   QString OutputFileName;
   TConvertState State = TConvertState::csWaiting;
+  // Why the last conversion failed; empty unless the state is csFailed.
+  QString FailureReason;
 };
 
 // The queue, in the order the files were added. Indexes run from 0.

@@ -1,13 +1,17 @@
 #include "discloom/core/ZoConvertRun.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <optional>
+#include <utility>
 
 #include "common/PathNames.h"
+#include "discloom/core/ConvertFailure.h"
 #include "discloom/core/ConvertProgress.h"
 #include "discloom/core/ZoConvertInfo.h"
 #include "platform/process/EventWait.h"
+#include "platform/process/LineSplitter.h"
 
 namespace discloom {
 namespace {
@@ -36,6 +40,11 @@ void TZoConvertRun::SetConverterFolder(const QString& folder) {
 
 void TZoConvertRun::Run(const QString& saveDir, bool openSaveDir) {
   if (state_ != TRunState::Idle) return;
+  if (!PrepareSaveFolder(saveDir)) {
+    emit SaveFolderRefused(QDir::toNativeSeparators(QDir::cleanPath(saveDir)));
+    return;
+  }
+  failed_ = 0;
   queue_.SaveDir = saveDir;
   queue_.OpenSaveDir = openSaveDir;
   SetState(TRunState::Converting);
@@ -51,7 +60,7 @@ void TZoConvertRun::ConvertNext() {
     SetSituationText(QString());
     ZoConvertInfoObject* item = queue_.FindWaiting();
     if (!item) {
-      emit Finished(queue_.OpenSaveDir);
+      emit Finished(queue_.OpenSaveDir, failed_);
       if (self) SetState(TRunState::Idle);
       return;
     }
@@ -64,12 +73,20 @@ void TZoConvertRun::ConvertNext() {
     item->OutputFileName = output;
     dosCommandConvert_.CommandLine =
         kConverterPath + ZoConvertInfoObjectList::BuildCommandLine(item->SourceFileName, output);
+    lastLines_.clear();
     dosCommandConvert_.RunAndWait();
     if (!self) return;
+    // The output name was free when the run chose it: what lies there now
+    // is this failed conversion's broken output.
+    if (!failedOutput_.isEmpty()) DeletePartialOutput(std::exchange(failedOutput_, QString()));
   }
 }
 
-void TZoConvertRun::DosCommandConvertNewLine(const QString& line, int) {
+void TZoConvertRun::DosCommandConvertNewLine(const QString& line, int outputType) {
+  if (outputType == platform::kWholeLine) {
+    lastLines_.append(line);
+    if (lastLines_.size() > kFailureLinesKept) lastLines_.removeFirst();
+  }
   const std::optional<qint64> seconds = ReadProgressSeconds(line);
   if (seconds) SetSituationText(SituationTextFor(*seconds));
 }
@@ -83,11 +100,23 @@ void TZoConvertRun::DosCommandConvertTerminated(int exitCode) {
   ZoConvertInfoObject* item = queue_.FindConverting();
   if (!item) return;
   item->State = exitCode == 0 ? TConvertState::csConverted : TConvertState::csFailed;
+  if (exitCode != 0) {
+    item->FailureReason = FailureReasonFor(lastLines_, exitCode);
+    failedOutput_ = item->OutputFileName;
+    ++failed_;
+  }
   emit QueueChanged();
 }
 
 bool TZoConvertRun::Cancel() {
-  if (state_ != TRunState::Converting || !dosCommandConvert_.IsRunning()) return false;
+  if (state_ != TRunState::Converting) return false;
+  if (!dosCommandConvert_.IsRunning()) {
+    // The item's converter ended while the user was asked: it keeps its
+    // outcome, and the run stops before the next item.
+    SetSituationText(QString());
+    SetState(TRunState::Idle);
+    return true;
+  }
   SetState(TRunState::Stopping);
   dosCommandConvert_.Stop();
   platform::ProcessEventsUntil([this] { return state_ != TRunState::Stopping; }, kStopWaitMs);
@@ -107,6 +136,13 @@ void TZoConvertRun::DeletePartialOutput(const QString& path) {
   if (path.isEmpty()) return;
   platform::ProcessEventsUntil([&] { return !QFile::exists(path) || QFile::remove(path); },
                                kDeleteRetryMs);
+}
+
+bool TZoConvertRun::PrepareSaveFolder(const QString& saveDir) {
+  const QDir folder(saveDir);
+  if (folder.exists()) return true;
+  QDir parent(folder.absolutePath());
+  return parent.cdUp() && parent.mkdir(folder.dirName());
 }
 
 void TZoConvertRun::SetState(TRunState state) {

@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include "platform/process/DosCommand.h"
 
@@ -31,14 +32,17 @@ class TZoConvertRun : public QObject {
 
   // Converts every waiting item of the queue into `saveDir` (ending in "/"),
   // one after the other, and returns when the run has ended or been
-  // cancelled. Does nothing while a run is in progress.
+  // cancelled. A missing save folder is created when its parent exists;
+  // when it cannot be, SaveFolderRefused comes and nothing starts. Does
+  // nothing while a run is in progress.
   void Run(const QString& saveDir, bool openSaveDir);
 
-  // Cancels the run while its converter runs: stops the converter, puts the
-  // item back to waiting and removes its partial output (retried for a short
-  // while if it cannot be removed at once). No further item starts and
-  // Finished is not emitted. Returns false, doing nothing, when no converter
-  // runs.
+  // Cancels the run: stops the converter, puts the item back to waiting and
+  // removes its partial output (retried for a short while if it cannot be
+  // removed at once). When the item's converter has already ended (while the
+  // user was asked), the item keeps its outcome. Either way no further item
+  // starts and Finished is not emitted. Returns false, doing nothing, when
+  // no run is converting.
   bool Cancel();
 
   // The runner's handlers; a line or an end can also be fed by hand.
@@ -46,8 +50,9 @@ class TZoConvertRun : public QObject {
   // A converter output line: a progress reading becomes the situation text.
   void DosCommandConvertNewLine(const QString& line, int outputType);
   // The end of the current item's converter: exit code 0 marks it converted,
-  // any other code failed. The end of a converter stopped by a cancel is left
-  // to the cancel.
+  // any other code failed, with the reason read from the converter's last
+  // lines; a failed item's output is removed before the next item starts.
+  // The end of a converter stopped by a cancel is left to the cancel.
   void DosCommandConvertTerminated(int exitCode);
 
   TRunState State() const { return state_; }
@@ -72,10 +77,14 @@ class TZoConvertRun : public QObject {
   // The converter could not be started; `message` names the command line.
   // The item then fails like any other.
   void StartFailed(const QString& message);
-  // Every waiting item has been tried. Emitted while the run still counts as
-  // converting, so that the window keeps its converting look while it tells
-  // the user; the run is idle once the handlers have returned.
-  void Finished(bool openSaveDir);
+  // Every waiting item has been tried; `failed` of them failed. Emitted while
+  // the run still counts as converting, so that the window keeps its
+  // converting look while it tells the user; the run is idle once the
+  // handlers have returned.
+  void Finished(bool openSaveDir, int failed);
+  // The save folder does not exist and cannot be created: the run has not
+  // started.
+  void SaveFolderRefused(const QString& folder);
 
  private:
   // Starts the waiting items one after the other until none is left (then
@@ -83,14 +92,21 @@ class TZoConvertRun : public QObject {
   void ConvertNext();
   void SetState(TRunState state);
   void SetSituationText(const QString& text);
-  // Deletes a cancelled item's partial output, retrying for a short while
-  // when the ending converter still holds it.
+  // Deletes a cancelled or failed item's partial output, retrying for a
+  // short while when the ending converter still holds it.
   static void DeletePartialOutput(const QString& path);
+  // Makes sure the save folder exists; false when it cannot be made.
+  static bool PrepareSaveFolder(const QString& saveDir);
 
   ZoConvertInfoObjectList& queue_;
   platform::TDosCommand dosCommandConvert_;
   TRunState state_ = TRunState::Idle;
   QString situationText_;
+  // The current converter's last whole output lines, to tell why it failed.
+  QStringList lastLines_;
+  int failed_ = 0;
+  // The output of the item whose converter just failed, to be removed.
+  QString failedOutput_;
 };
 
 }  // namespace discloom

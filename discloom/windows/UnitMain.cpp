@@ -118,8 +118,11 @@ void TFormMain::ConnectHandlers() {
                            &TFormMain::ShowSituation);
   connect(&ConvertRun, &TZoConvertRun::StartFailed, this,
           [this](const QString& message) { platform::ReportError(prompts_, message); });
-  connect(&ConvertRun, &TZoConvertRun::Finished, this, [this](bool openSaveDir) {
-    platform::RunGuarded(prompts_, [&] { ConvertFinished(openSaveDir); });
+  connect(&ConvertRun, &TZoConvertRun::Finished, this, [this](bool openSaveDir, int failed) {
+    platform::RunGuarded(prompts_, [&] { ConvertFinished(openSaveDir, failed); });
+  });
+  connect(&ConvertRun, &TZoConvertRun::SaveFolderRefused, this, [this](const QString& folder) {
+    platform::RunGuarded(prompts_, [&] { SaveFolderRefused(folder); });
   });
   OpenFolder = [](const QString& folder) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(folder));

@@ -65,9 +65,11 @@ class TFormMain : public QWidget {
   // asks before it cancels.
   void BtnConvertClick();
   void PngBtnConvertCancelClick();
-  // What the window shows for the run's signals: the end of a run, the
+  // What the window shows for the run's signals: the end of a run (saying
+  // how many items failed, if any), a save folder that cannot be made, the
   // situation text under the list.
-  void ConvertFinished(bool openSaveDir);
+  void ConvertFinished(bool openSaveDir, int failed);
+  void SaveFolderRefused(const QString& folder);
   void ShowSituation();
   void RestoreWindow();
 

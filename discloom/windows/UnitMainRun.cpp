@@ -37,11 +37,25 @@ void TFormMain::PngBtnConvertCancelClick() {
   ConvertRun.Cancel();
 }
 
-void TFormMain::ConvertFinished(bool openSaveDir) {
+void TFormMain::ConvertFinished(bool openSaveDir, int failed) {
   RestoreWindow();
-  prompts_.ShowMessage(QStringLiteral("変換が完了しました"), kInformation,
-                       platform::PromptIcon::None);
+  if (failed == 0) {
+    prompts_.ShowMessage(QStringLiteral("変換が完了しました"), kInformation,
+                         platform::PromptIcon::None);
+  } else {
+    prompts_.ShowMessage(QStringLiteral("変換が終わりました。%1 件の動画を変換できませんでした。\n"
+                                        "理由はリストの状態欄に表示しています。")
+                             .arg(failed),
+                         kInformation, platform::PromptIcon::Warning);
+  }
   if (openSaveDir && OpenFolder) OpenFolder(ConvertList.SaveDir);
+}
+
+void TFormMain::SaveFolderRefused(const QString& folder) {
+  prompts_.ShowMessage(QStringLiteral("保存先のフォルダを作成できません。\n%1\n"
+                                      "保存先を選び直してください。")
+                           .arg(folder),
+                       kInformation, platform::PromptIcon::Warning);
 }
 
 void TFormMain::ShowSituation() { LblSituation->setText(ConvertRun.SituationText()); }

@@ -43,10 +43,14 @@ class ZoConvertRun : public ::testing::Test {
                      [this](const QString& text) { events << "text " + text; });
     QObject::connect(&run, &TZoConvertRun::StartFailed, &run,
                      [this](const QString& message) { events << "start failed " + message; });
-    QObject::connect(&run, &TZoConvertRun::Finished, &run, [this](bool openSaveDir) {
-      events << QString("finished open=%1 converting=%2")
-                    .arg(openSaveDir ? "yes" : "no", run.IsConverting() ? "yes" : "no");
+    QObject::connect(&run, &TZoConvertRun::Finished, &run, [this](bool openSaveDir, int failed) {
+      events << QString("finished open=%1 failed=%2 converting=%3")
+                    .arg(openSaveDir ? "yes" : "no")
+                    .arg(failed)
+                    .arg(run.IsConverting() ? "yes" : "no");
     });
+    QObject::connect(&run, &TZoConvertRun::SaveFolderRefused, &run,
+                     [this](const QString& folder) { events << "refused " + folder; });
   }
 
   void Queue(const QStringList& names) {
@@ -77,19 +81,20 @@ TEST_F(ZoConvertRun, TellsItsWindowEveryStepInOrderAndEndsIdle) {
 
   run.Run(SaveDir(), true);
 
-  EXPECT_EQ(events, QStringList({
-                        "converting on",
-                        "text ",
-                        "rows 変換中,変換待ち",
-                        "text 00時間01分23秒までの動画を変換完了",
-                        "rows 変換完了,変換待ち",
-                        "text ",
-                        "rows 変換完了,変換中",
-                        "rows 変換完了,変換失敗",
-                        "text ",
-                        "finished open=yes converting=yes",
-                        "converting off",
-                    }));
+  EXPECT_EQ(events,
+            QStringList({
+                "converting on",
+                "text ",
+                "rows 変換中,変換待ち",
+                "text 00時間01分23秒までの動画を変換完了",
+                "rows 変換完了,変換待ち",
+                "text ",
+                "rows 変換完了,変換中",
+                "rows 変換完了,変換失敗（変換プログラムがエラーで終了しました（終了コード 1））",
+                "text ",
+                "finished open=yes failed=1 converting=yes",
+                "converting off",
+            }));
   EXPECT_EQ(run.State(), TRunState::Idle);
   EXPECT_TRUE(run.SituationText().isEmpty());
   EXPECT_FALSE(run.IsConverterRunning());
@@ -175,9 +180,9 @@ TEST_F(ZoConvertRun, AConverterThatCannotStartIsReportedAndItsItemFails) {
                 "\" -vcodec mpeg1video -async 1000  -r 30 -acodec mp2 -b 4096kb -ac 2 -ar 48000 "
                 "-ab 256k -f mpeg \"" +
                 out("a.mpg") + "\" doesn't exist.");
-  EXPECT_EQ(States(), QStringList{"変換失敗"});
+  EXPECT_EQ(States(), QStringList{"変換失敗（変換プログラムを起動できませんでした）"});
   EXPECT_EQ(events.mid(events.size() - 2),
-            QStringList({"finished open=no converting=yes", "converting off"}));
+            QStringList({"finished open=no failed=1 converting=yes", "converting off"}));
 }
 
 TEST_F(ZoConvertRun, EveryItemStartsAtTheSameStackDepth) {
@@ -212,6 +217,57 @@ TEST_F(ZoConvertRun, ARunAskedForDuringARunChangesNothing) {
   EXPECT_EQ(queue.SaveDir, SaveDir());
   EXPECT_EQ(States(), QStringList({"変換完了", "変換完了"}));
   EXPECT_TRUE(QDir(elsewhere.Path()).isEmpty());
+}
+
+TEST_F(ZoConvertRun, AFailedItemLeavesNoOutputAndSaysWhy) {
+  ScopedEnvironment script("FAKE_CONVERTER_SCRIPT",
+                           "only:full\nwrite:partial\nerr:av_interleaved_write_frame(): No space "
+                           "left on device\\n\nerr:Conversion failed!\\n\nexit:1\nall\nwrite");
+  Queue({"full.VOB", "b.VOB"});
+
+  run.Run(SaveDir(), false);
+
+  EXPECT_EQ(States(), QStringList({"変換失敗（保存先の空き容量が足りません）", "変換完了"}));
+  EXPECT_FALSE(QFile::exists(out("full.mpg")));
+  EXPECT_TRUE(QFile::exists(out("b.mpg")));
+  EXPECT_EQ(events.filter("finished"), QStringList{"finished open=no failed=1 converting=yes"});
+}
+
+TEST_F(ZoConvertRun, YesToCancelAfterTheItemEndedStopsTheRunBeforeTheNext) {
+  // As the window does when the converter ends while its question is open:
+  // the answer arrives after the item's end, before the next item starts.
+  ScopedEnvironment script("FAKE_CONVERTER_SCRIPT", "write");
+  Queue({"a.VOB", "b.VOB"});
+  std::optional<bool> cancelled;
+  QObject::connect(&run, &TZoConvertRun::QueueChanged, &run, [&] {
+    if (!cancelled && queue.GetConvertInfo(0).State == TConvertState::csConverted)
+      cancelled = run.Cancel();
+  });
+
+  run.Run(SaveDir(), true);
+
+  EXPECT_EQ(cancelled, std::optional<bool>(true));
+  EXPECT_EQ(States(), QStringList({"変換完了", "変換待ち"}));
+  EXPECT_TRUE(QFile::exists(out("a.mpg")));
+  EXPECT_FALSE(QFile::exists(out("b.mpg")));
+  EXPECT_TRUE(events.filter("finished").isEmpty());
+  EXPECT_EQ(run.State(), TRunState::Idle);
+}
+
+TEST_F(ZoConvertRun, AMissingSaveFolderIsMadeWhereItsParentExistsElseNothingStarts) {
+  ScopedEnvironment script("FAKE_CONVERTER_SCRIPT", "write");
+  Queue({"a.VOB"});
+
+  run.Run(out("Desktop") + "/", false);
+  EXPECT_TRUE(QFile::exists(out("Desktop/a.mpg")));
+
+  events.clear();
+  Queue({"b.VOB"});
+  run.Run(out("no parent/Desktop") + "/", false);
+  EXPECT_EQ(events, QStringList{"refused " + out("no parent/Desktop")});
+  EXPECT_EQ(States(), QStringList({"変換完了", "変換待ち"}));
+  EXPECT_FALSE(QDir(out("no parent")).exists());
+  EXPECT_EQ(run.State(), TRunState::Idle);
 }
 
 }  // namespace

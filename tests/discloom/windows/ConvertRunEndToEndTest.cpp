@@ -49,10 +49,14 @@ TEST(ConvertRunEndToEnd, VobFilesBecomeMpeg1AndACorruptOneFailsAlone) {
   window.BtnConvertClick();
 
   ASSERT_EQ(prompts.Shown().size(), 1u);
-  EXPECT_EQ(prompts.Shown()[0].text, "変換が完了しました");
+  EXPECT_EQ(prompts.Shown()[0].text,
+            "変換が終わりました。1 件の動画を変換できませんでした。\n"
+            "理由はリストの状態欄に表示しています。");
   QStringList states;
   for (int i = 0; i < 3; ++i) states << window.ListViewConvertFile->item(i, 1)->text();
-  EXPECT_EQ(states, QStringList({"変換完了", "変換失敗", "変換完了"}));
+  EXPECT_EQ(states, QStringList({"変換完了", "変換失敗（動画として読み込めないファイルです）",
+                                 "変換完了"}));
+  EXPECT_FALSE(QFile::exists(out("VTS_01_2.mpg")));
 
   const std::pair<QString, QString> converted[] = {{first, out("VTS_01_1.mpg")},
                                                    {second, out("VTS_01_3.mpg")}};
@@ -68,7 +72,7 @@ TEST(ConvertRunEndToEnd, VobFilesBecomeMpeg1AndACorruptOneFailsAlone) {
   }
 }
 
-TEST(ConvertRunEndToEnd, AMissingSaveFolderFailsTheItemAndLeavesTheSourceAlone) {
+TEST(ConvertRunEndToEnd, AMissingSaveFolderIsCreatedAndTheSourceLeftAlone) {
   TempFolder disc;
   const QString source = MakeVob(disc, "VTS_01_1.VOB", 1.0, {"-c:a", "mp2"});
   const QByteArray before = [&] {
@@ -86,9 +90,10 @@ TEST(ConvertRunEndToEnd, AMissingSaveFolderFailsTheItemAndLeavesTheSourceAlone) 
 
   window.BtnConvertClick();
 
-  EXPECT_EQ(window.ListViewConvertFile->item(0, 1)->text(), "変換失敗");
+  EXPECT_EQ(window.ListViewConvertFile->item(0, 1)->text(), "変換完了");
   ASSERT_EQ(prompts.Shown().size(), 1u);
   EXPECT_EQ(prompts.Shown()[0].text, "変換が完了しました");
+  EXPECT_TRUE(QFile::exists(disc("no such folder/VTS_01_1.mpg")));
   QFile file(source);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll(), before);

@@ -93,8 +93,12 @@ TEST_F(ConvertRun, ExitCodesDecideTheStateAndTheRunGoesOn) {
 
   window.BtnConvertClick();
 
-  EXPECT_EQ(States(), QStringList({"変換完了", "変換失敗", "変換完了"}));
-  EXPECT_EQ(Texts(), QStringList{kDone});
+  EXPECT_EQ(
+      States(),
+      QStringList({"変換完了", "変換失敗（変換プログラムがエラーで終了しました（終了コード 1））",
+                   "変換完了"}));
+  EXPECT_EQ(Texts(), QStringList{"変換が終わりました。1 件の動画を変換できませんでした。\n"
+                                 "理由はリストの状態欄に表示しています。"});
   EXPECT_TRUE(opened.isEmpty());
   // Nothing ever touches a source.
   QFile source(sources("bad.VOB"));
@@ -127,8 +131,10 @@ TEST_F(ConvertRun, AMissingConverterFailsEveryItemAndTheRunStillEnds) {
                           "-ar 48000 -ab 256k -f mpeg \"" +
                           out("a.mpg") + "\" doesn't exist.");
   EXPECT_TRUE(texts[1].endsWith(" doesn't exist."));
-  EXPECT_EQ(texts[2], kDone);
-  EXPECT_EQ(States(), QStringList({"変換失敗", "変換失敗"}));
+  EXPECT_EQ(texts[2],
+            "変換が終わりました。2 件の動画を変換できませんでした。\n"
+            "理由はリストの状態欄に表示しています。");
+  EXPECT_EQ(States(), QStringList(2, "変換失敗（変換プログラムを起動できませんでした）"));
   EXPECT_TRUE(Idle());
 }
 

@@ -1,0 +1,38 @@
+#include "discloom/core/ConvertFailure.h"
+
+#include <array>
+#include <utility>
+
+#include "platform/process/DosCommand.h"
+
+namespace discloom {
+namespace {
+
+// Error texts of the converter (the C library's words for system errors, and
+// ffmpeg's own) and what they mean to the user.
+const std::array<std::pair<const char*, const char*>, 7> kKnownErrors = {{
+    {"No space left on device", "保存先の空き容量が足りません"},
+    {"Disk quota exceeded", "保存先の空き容量が足りません"},
+    {"Permission denied", "保存先に書き込む権限がありません"},
+    {"Read-only file system", "保存先が読み取り専用です"},
+    {"Invalid data found when processing input", "動画として読み込めないファイルです"},
+    {"does not contain any stream", "動画として読み込めないファイルです"},
+    {"No such file or directory", "ファイルまたはフォルダが見つかりません"},
+}};
+
+}  // namespace
+
+QString FailureReasonFor(const QStringList& lastLines, int exitCode) {
+  for (auto line = lastLines.crbegin(); line != lastLines.crend(); ++line) {
+    for (const auto& [error, reason] : kKnownErrors) {
+      if (line->contains(QLatin1String(error), Qt::CaseInsensitive))
+        return QString::fromUtf8(reason);
+    }
+  }
+  if (exitCode == platform::TDosCommand::kNotStarted)
+    return QStringLiteral("変換プログラムを起動できませんでした");
+  if (exitCode > 128) return QStringLiteral("変換プログラムが途中で止まりました");
+  return QStringLiteral("変換プログラムがエラーで終了しました（終了コード %1）").arg(exitCode);
+}
+
+}  // namespace discloom
