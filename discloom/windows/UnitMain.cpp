@@ -193,7 +193,11 @@ void TFormMain::RefreshFileList() {
   for (int i = 0; i < ConvertList.Count(); ++i) {
     const ZoConvertInfoObject& item = ConvertList.GetConvertInfo(i);
     ListViewConvertFile->setItem(i, 0, ReadOnlyCell(common::FileNamePart(item.SourceFileName)));
-    ListViewConvertFile->setItem(i, 1, ReadOnlyCell(item.GetStateText()));
+    // A failure's reason is longer than the column: the whole text shows
+    // when the pointer rests on it.
+    QTableWidgetItem* state = ReadOnlyCell(item.GetStateText());
+    state->setToolTip(item.GetStateText());
+    ListViewConvertFile->setItem(i, 1, state);
   }
 }
 

@@ -69,6 +69,9 @@ class TFormMain : public QWidget {
   // how many items failed, if any), a save folder that cannot be made, the
   // situation text under the list.
   void ConvertFinished(bool openSaveDir, int failed);
+  // The end message of a run with failures: how many, and each failed file
+  // with its reason.
+  QString FailedSummary(int failed) const;
   void SaveFolderRefused(const QString& folder);
   void ShowSituation();
   void RestoreWindow();

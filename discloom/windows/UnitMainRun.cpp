@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "common/PathNames.h"
+#include "discloom/core/ZoConvertInfo.h"
 #include "discloom/windows/UnitMain.h"
 #include "platform/ui/Prompts.h"
 
@@ -12,6 +14,8 @@ namespace discloom {
 namespace {
 
 const QString kInformation = QStringLiteral("情報");
+// The end of a run names at most this many failed files with their reasons.
+constexpr int kFailuresListed = 10;
 
 }  // namespace
 
@@ -43,12 +47,26 @@ void TFormMain::ConvertFinished(bool openSaveDir, int failed) {
     prompts_.ShowMessage(QStringLiteral("変換が完了しました"), kInformation,
                          platform::PromptIcon::None);
   } else {
-    prompts_.ShowMessage(QStringLiteral("変換が終わりました。%1 件の動画を変換できませんでした。\n"
-                                        "理由はリストの状態欄に表示しています。")
-                             .arg(failed),
-                         kInformation, platform::PromptIcon::Warning);
+    prompts_.ShowMessage(FailedSummary(failed), kInformation, platform::PromptIcon::Warning);
   }
   if (openSaveDir && OpenFolder) OpenFolder(ConvertList.SaveDir);
+}
+
+QString TFormMain::FailedSummary(int failed) const {
+  QString text =
+      QStringLiteral("変換が終わりました。%1 件の動画を変換できませんでした。").arg(failed);
+  int listed = 0;
+  for (int i = 0; i < ConvertList.Count(); ++i) {
+    const ZoConvertInfoObject& item = ConvertList.GetConvertInfo(i);
+    if (item.State != TConvertState::csFailed) continue;
+    if (listed++ == kFailuresListed) {
+      text += QStringLiteral("\n（ほか %1 件）").arg(failed - kFailuresListed);
+      break;
+    }
+    text += QStringLiteral("\n") + common::FileNamePart(item.SourceFileName) +
+            QStringLiteral("：") + item.FailureReason;
+  }
+  return text;
 }
 
 void TFormMain::SaveFolderRefused(const QString& folder) {

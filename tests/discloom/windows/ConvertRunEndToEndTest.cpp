@@ -51,7 +51,7 @@ TEST(ConvertRunEndToEnd, VobFilesBecomeMpeg1AndACorruptOneFailsAlone) {
   ASSERT_EQ(prompts.Shown().size(), 1u);
   EXPECT_EQ(prompts.Shown()[0].text,
             "変換が終わりました。1 件の動画を変換できませんでした。\n"
-            "理由はリストの状態欄に表示しています。");
+            "VTS_01_2.VOB：動画として読み込めないファイルです");
   QStringList states;
   for (int i = 0; i < 3; ++i) states << window.ListViewConvertFile->item(i, 1)->text();
   EXPECT_EQ(states, QStringList({"変換完了", "変換失敗（動画として読み込めないファイルです）",

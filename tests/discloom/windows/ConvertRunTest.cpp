@@ -98,7 +98,7 @@ TEST_F(ConvertRun, ExitCodesDecideTheStateAndTheRunGoesOn) {
       QStringList({"変換完了", "変換失敗（変換プログラムがエラーで終了しました（終了コード 1））",
                    "変換完了"}));
   EXPECT_EQ(Texts(), QStringList{"変換が終わりました。1 件の動画を変換できませんでした。\n"
-                                 "理由はリストの状態欄に表示しています。"});
+                                 "bad.VOB：変換プログラムがエラーで終了しました（終了コード 1）"});
   EXPECT_TRUE(opened.isEmpty());
   // Nothing ever touches a source.
   QFile source(sources("bad.VOB"));
@@ -133,7 +133,8 @@ TEST_F(ConvertRun, AMissingConverterFailsEveryItemAndTheRunStillEnds) {
   EXPECT_TRUE(texts[1].endsWith(" doesn't exist."));
   EXPECT_EQ(texts[2],
             "変換が終わりました。2 件の動画を変換できませんでした。\n"
-            "理由はリストの状態欄に表示しています。");
+            "a.VOB：変換プログラムを起動できませんでした\n"
+            "b.VOB：変換プログラムを起動できませんでした");
   EXPECT_EQ(States(), QStringList(2, "変換失敗（変換プログラムを起動できませんでした）"));
   EXPECT_TRUE(Idle());
 }
