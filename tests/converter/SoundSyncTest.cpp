@@ -1,6 +1,7 @@
 // Sound stays with the picture through the built lib/ffmpeg on DVD material
-// as ffmpeg's DVD target writes it (navigation packets, AC-3 or LPCM): in a
-// DVD conversion, in an editor's cut and in a joined output made of cuts.
+// as ffmpeg's DVD target writes it (navigation packets, AC-3 or LPCM), and on
+// a WMV with WMA sound: in a DVD conversion, in an editor's cut and in a
+// joined output made of cuts.
 // The clips flash and beep at the same moments; the outputs must too, and
 // their decoded sound must last as long as their picture.
 #include <gtest/gtest.h>
@@ -48,6 +49,15 @@ const Source kSources[] = {
       .outputOptions = {"-target", "pal-dvd", "-c:a", "pcm_s16be"}}},
 };
 
+// The editor also cuts and joins WMV with WMA sound.
+const Source kWmv = {
+    "WmvWithWma",
+    {.seconds = 12,
+     .width = 320,
+     .height = 240,
+     .rate = "30",
+     .outputOptions = {"-c:v", "wmv2", "-q:v", "3", "-c:a", "wmav2", "-f", "asf"}}};
+
 class SoundSync : public ::testing::TestWithParam<Source> {
  protected:
   void SetUp() override {
@@ -88,7 +98,9 @@ class SoundSync : public ::testing::TestWithParam<Source> {
   QString log;
 };
 
-TEST_P(SoundSync, DvdConversion) {
+using DvdSoundSync = SoundSync;
+
+TEST_P(DvdSoundSync, DvdConversion) {
   const QString output = folder("VTS_01_1.mpg");
   Run(discloom::ZoConvertInfoObjectList::BuildCommandLine(source, output));
   ExpectInSync(output, GetParam().clip.seconds);
@@ -121,8 +133,10 @@ TEST_P(SoundSync, JoinedCuts) {
   ExpectInSync(output, 5.1 + 5.1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, SoundSync, ::testing::ValuesIn(kSources),
-                         [](const auto& info) { return std::string(info.param.name); });
+const auto kName = [](const auto& info) { return std::string(info.param.name); };
+INSTANTIATE_TEST_SUITE_P(Dvd, DvdSoundSync, ::testing::ValuesIn(kSources), kName);
+INSTANTIATE_TEST_SUITE_P(Dvd, SoundSync, ::testing::ValuesIn(kSources), kName);
+INSTANTIATE_TEST_SUITE_P(Wmv, SoundSync, ::testing::Values(kWmv), kName);
 
 // A disc with a second sound track of more channels: its first, main track
 // is the one converted (ffmpeg by itself would take the 5.1 one).
@@ -143,7 +157,6 @@ TEST_P(SoundTrackChoice, DvdConversionTakesTheFirstSoundTrack) {
   EXPECT_LE(testing_support::LargestFlashToBeepDistance(output), kInSync);
 }
 
-INSTANTIATE_TEST_SUITE_P(PalAc3, SoundTrackChoice, ::testing::Values(kSources[1]),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Dvd, SoundTrackChoice, ::testing::Values(kSources[1]), kName);
 
 }  // namespace
