@@ -22,8 +22,8 @@ int main(int argc, char** argv) {
 
   cliploom::TFormMain formMain(prompts, std::make_unique<platform::MpvDevice>());
   prompts.SetOwner(&formMain);
-  cliploom::TFormConfig formConfig;
-  cliploom::TFormStatus formStatus;
+  cliploom::TFormConfig formConfig(prompts, &formMain);
+  cliploom::TFormStatus formStatus(prompts, &formMain);
 
   formMain.show();
   platform::CenterWindow(formMain);

@@ -1,12 +1,115 @@
 #include "cliploom/windows/UnitFormStatus.h"
 
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QUrl>
+
+#include "platform/ui/ErrorReport.h"
+#include "platform/ui/Prompts.h"
 #include "platform/ui/WindowStyle.h"
 
 namespace cliploom {
 
-TFormStatus::TFormStatus(QWidget* parent) : QWidget(parent) {
+TFormStatus::TFormStatus(platform::Prompts& prompts, QWidget* mainWindow)
+    : QDialog(nullptr), prompts_(prompts), mainWindow_(mainWindow) {
+  // Not a child of the main window: disabling that would disable this one.
   setWindowTitle(QStringLiteral("状況"));
   platform::MakeFixedWindow(*this, QSize(465, 93));
+  // No close box and no system menu: the way out is 閉じる at the end.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  setModal(false);
+
+  ProgressBarStatus = new QProgressBar(this);
+  ProgressBarStatus->setGeometry(8, 12, 449, 17);
+  ProgressBarStatus->setRange(0, 100);
+  ProgressBarStatus->setValue(0);
+  ProgressBarStatus->setTextVisible(false);
+  LabelStatus = new QLabel(this);
+  LabelStatus->setGeometry(8, 36, 449, 12);
+  LabelStatus->setAlignment(Qt::AlignCenter);
+  BtnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
+  BtnCancel->setGeometry(107, 55, 75, 25);
+  BtnOpenDir = new QPushButton(QStringLiteral("保存先を開く"), this);
+  BtnOpenDir->setGeometry(195, 55, 75, 25);
+  BtnClose = new QPushButton(QStringLiteral("閉じる"), this);
+  BtnClose->setGeometry(283, 55, 75, 25);
+  for (QPushButton* button : {BtnCancel, BtnOpenDir, BtnClose}) button->setAutoDefault(false);
+  setTabOrder(BtnClose, BtnOpenDir);
+  setTabOrder(BtnOpenDir, BtnCancel);
+
+  platform::ConnectGuarded(prompts_, BtnCancel, &QPushButton::clicked, this,
+                           &TFormStatus::BtnCancelClick);
+  platform::ConnectGuarded(prompts_, BtnOpenDir, &QPushButton::clicked, this,
+                           &TFormStatus::BtnOpenDirClick);
+  platform::ConnectGuarded(prompts_, BtnClose, &QPushButton::clicked, this,
+                           &TFormStatus::BtnCloseClick);
+  OpenFolder = [](const QString& folder) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+  };
+  SetStatus(QString());
+}
+
+void TFormStatus::SetProgressRange(int minimum, int maximum) {
+  ProgressBarStatus->setMinimum(minimum);
+  ProgressBarStatus->setMaximum(maximum);
+  ProgressBarStatus->setValue(minimum);
+}
+
+void TFormStatus::SetProgress(int position) { ProgressBarStatus->setValue(position); }
+
+void TFormStatus::ResetProgress() { ProgressBarStatus->setValue(ProgressBarStatus->minimum()); }
+
+void TFormStatus::SetStatus(const QString& text) { LabelStatus->setText(text); }
+
+void TFormStatus::SetFinished(bool finished) {
+  BtnClose->setEnabled(finished);
+  BtnCancel->setEnabled(!finished);
+}
+
+void TFormStatus::SetOpenDirEnabled(bool enabled) { BtnOpenDir->setEnabled(enabled); }
+
+void TFormStatus::SetSaveDir(const QString& folder) { SaveDir = folder; }
+
+void TFormStatus::BtnCancelClick() {
+  if (prompts_.AskYesNo(QStringLiteral("キャンセルしてよろしいですか？"), QStringLiteral("確認"),
+                        platform::PromptIcon::None)) {
+    Cancelled = true;
+  }
+}
+
+void TFormStatus::BtnOpenDirClick() {
+  if (OpenFolder) OpenFolder(SaveDir);
+}
+
+void TFormStatus::BtnCloseClick() { hide(); }
+
+void TFormStatus::showEvent(QShowEvent* event) {
+  Cancelled = false;
+  if (mainWindow_) mainWindow_->setEnabled(false);
+  QDialog::showEvent(event);
+}
+
+void TFormStatus::hideEvent(QHideEvent* event) {
+  QDialog::hideEvent(event);
+  if (!mainWindow_ || event->spontaneous()) return;
+  mainWindow_->setEnabled(true);
+  mainWindow_->raise();
+  mainWindow_->activateWindow();
+}
+
+void TFormStatus::closeEvent(QCloseEvent* event) {
+  if (!BtnClose->isEnabled()) {
+    event->ignore();
+    return;
+  }
+  QDialog::closeEvent(event);
+}
+
+void TFormStatus::reject() {
+  if (BtnClose->isEnabled()) hide();
 }
 
 }  // namespace cliploom

@@ -1,15 +1,67 @@
 #pragma once
 
-#include <QWidget>
+// The progress window of a save job: a bar, a status line, and buttons to
+// cancel, to open the save folder and to close at the end. The job drives it
+// through the setters and reads Cancelled; the window never stops a
+// converter itself. While it shows, the main window is disabled.
+
+#include <QDialog>
+#include <functional>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace platform {
+class Prompts;
+}
 
 namespace cliploom {
 
-// The progress window of a save job, created hidden at start.
-class TFormStatus : public QWidget {
+class TFormStatus : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TFormStatus(QWidget* parent = nullptr);
+  // `mainWindow` is disabled while this window shows and raised after.
+  explicit TFormStatus(platform::Prompts& prompts, QWidget* mainWindow = nullptr);
+
+  void SetProgressRange(int minimum, int maximum);
+  void SetProgress(int position);
+  void ResetProgress();
+  void SetStatus(const QString& text);
+  // Finished: Close enabled, Cancel disabled; running: the other way round.
+  void SetFinished(bool finished);
+  void SetOpenDirEnabled(bool enabled);
+  void SetSaveDir(const QString& folder);
+
+  // Handlers; also called by tests.
+  void BtnCancelClick();
+  void BtnOpenDirClick();
+  void BtnCloseClick();
+
+  QString SaveDir;
+  // Set when the user confirmed the cancel question; cleared at each showing.
+  bool Cancelled = false;
+  // Opens a folder in the desktop's file browser; tests replace it.
+  std::function<void(const QString& folder)> OpenFolder;
+
+  QProgressBar* ProgressBarStatus = nullptr;
+  QLabel* LabelStatus = nullptr;
+  QPushButton* BtnCancel = nullptr;
+  QPushButton* BtnOpenDir = nullptr;
+  QPushButton* BtnClose = nullptr;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  // The window closes only once the job has finished: neither the keyboard
+  // nor the window manager closes it while the job runs.
+  void closeEvent(QCloseEvent* event) override;
+  void reject() override;
+
+ private:
+  platform::Prompts& prompts_;
+  QWidget* mainWindow_;
 };
 
 }  // namespace cliploom

@@ -1,0 +1,100 @@
+// The progress window: its setters, the cancel question, opening the save
+// folder, and that it keeps the main window disabled and itself open while a
+// job runs.
+#include "cliploom/windows/UnitFormStatus.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QWidget>
+
+#include "tests/support/ScriptedPrompts.h"
+
+namespace {
+
+using cliploom::TFormStatus;
+using testing_support::ScriptedPrompts;
+
+class FormStatus : public ::testing::Test {
+ protected:
+  FormStatus() {
+    mainWindow.show();
+    status.OpenFolder = [this](const QString& folder) { opened << folder; };
+  }
+
+  ScriptedPrompts prompts;
+  QWidget mainWindow;
+  TFormStatus status{prompts, &mainWindow};
+  QStringList opened;
+};
+
+TEST_F(FormStatus, SettersMoveTheBarAndTheButtons) {
+  status.SetProgressRange(5, 10);
+  status.SetProgress(8);
+  EXPECT_EQ(status.ProgressBarStatus->value(), 8);
+  status.ResetProgress();
+  EXPECT_EQ(status.ProgressBarStatus->value(), 5);
+  status.SetProgressRange(0, 0);
+  EXPECT_EQ(status.ProgressBarStatus->value(), 0);
+  // Millisecond ranges of long runs pass 16 bits.
+  status.SetProgressRange(0, 3'600'000);
+  status.SetProgress(2'000'000);
+  EXPECT_EQ(status.ProgressBarStatus->value(), 2'000'000);
+
+  status.SetStatus("動画の結合を行っています");
+  EXPECT_EQ(status.LabelStatus->text(), "動画の結合を行っています");
+  status.SetFinished(false);
+  EXPECT_TRUE(status.BtnCancel->isEnabled());
+  EXPECT_FALSE(status.BtnClose->isEnabled());
+  status.SetFinished(true);
+  EXPECT_FALSE(status.BtnCancel->isEnabled());
+  EXPECT_TRUE(status.BtnClose->isEnabled());
+
+  status.SetSaveDir("/出力/");
+  status.SetOpenDirEnabled(true);
+  status.BtnOpenDir->click();
+  EXPECT_EQ(opened, QStringList{"/出力/"});
+}
+
+TEST_F(FormStatus, CancelIsAskedAndASecondShowingClearsIt) {
+  status.SetFinished(false);
+  status.show();
+  prompts.ExpectYesNo(false);
+  status.BtnCancel->click();
+  EXPECT_FALSE(status.Cancelled);
+  prompts.ExpectYesNo(true);
+  status.BtnCancel->click();
+  EXPECT_TRUE(status.Cancelled);
+  ASSERT_EQ(prompts.Shown().size(), 2u);
+  EXPECT_EQ(prompts.Shown()[0].text, "キャンセルしてよろしいですか？");
+  EXPECT_EQ(prompts.Shown()[0].caption, "確認");
+
+  status.SetFinished(true);
+  status.BtnClose->click();
+  status.SetFinished(false);
+  status.show();
+  EXPECT_FALSE(status.Cancelled);
+}
+
+TEST_F(FormStatus, ClosesOnlyOnceFinishedAndGivesTheMainWindowBack) {
+  status.SetFinished(false);
+  status.show();
+  EXPECT_FALSE(mainWindow.isEnabled());
+  EXPECT_TRUE(status.isEnabled());
+  EXPECT_TRUE(status.BtnCancel->isEnabled());
+
+  status.close();
+  QTest::keyClick(&status, Qt::Key_Escape);
+  EXPECT_TRUE(status.isVisible());
+  EXPECT_FALSE(mainWindow.isEnabled());
+
+  status.SetFinished(true);
+  status.BtnClose->click();
+  EXPECT_FALSE(status.isVisible());
+  EXPECT_TRUE(mainWindow.isEnabled());
+}
+
+}  // namespace
