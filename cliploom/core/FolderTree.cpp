@@ -1,0 +1,70 @@
+#include "cliploom/core/FolderTree.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace cliploom {
+namespace {
+
+QFileInfoList EntriesOf(const QString& folder) {
+  return QDir(folder).entryInfoList(
+      QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+bool IsRealFolder(const QFileInfo& entry) { return entry.isDir() && !entry.isSymLink(); }
+
+QString Cleaned(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+
+bool IsWithin(const QString& folder, const QString& root) {
+  const QString cleanFolder = Cleaned(folder);
+  const QString cleanRoot = Cleaned(root);
+  return cleanFolder == cleanRoot || cleanFolder.startsWith(cleanRoot + u'/');
+}
+
+}  // namespace
+
+void CollectFiles(const QString& folder, QStringList& files, bool recurse) {
+  for (const QFileInfo& entry : EntriesOf(folder)) {
+    if (IsRealFolder(entry)) {
+      if (recurse) CollectFiles(entry.filePath(), files, recurse);
+    } else {
+      files << entry.filePath();
+    }
+  }
+}
+
+void CollectFolders(const QString& folder, QStringList& folders, bool recurse) {
+  for (const QFileInfo& entry : EntriesOf(folder)) {
+    if (!IsRealFolder(entry)) continue;
+    folders << entry.filePath();
+    if (recurse) CollectFolders(entry.filePath(), folders, recurse);
+  }
+}
+
+bool DeleteFolderTree(const QString& folder, const QString& root) {
+  if (folder.trimmed().isEmpty() || root.trimmed().isEmpty() || !IsWithin(folder, root))
+    return false;
+  const QFileInfo top(folder);
+  // A working folder that is itself a link loses the link only.
+  if (top.isSymLink()) return QFile::remove(top.absoluteFilePath());
+  if (!top.exists()) return true;
+
+  bool removedAll = true;
+  QStringList files;
+  CollectFiles(folder, files, true);
+  for (const QString& file : files) removedAll &= QFile::remove(file);
+
+  QStringList folders;
+  CollectFolders(folder, folders, true);
+  std::sort(folders.begin(), folders.end(), [](const QString& a, const QString& b) {
+    return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+  });
+  // Inner folders sort after the folders that hold them.
+  for (auto it = folders.crbegin(); it != folders.crend(); ++it) removedAll &= QDir().rmdir(*it);
+  removedAll &= QDir().rmdir(folder);
+  return removedAll;
+}
+
+}  // namespace cliploom
