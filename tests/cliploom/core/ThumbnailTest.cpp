@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -92,18 +91,6 @@ TEST(TzoMovieUtility, BuildsBothOneFrameCommandLinesByteForByte) {
   }
 }
 
-// A JPEG picture of `size` in one colour, as the fake's "write:" step takes it.
-QByteArray JpegStep(QSize size, QRgb colour) {
-  QByteArray jpeg;
-  QBuffer buffer(&jpeg);
-  buffer.open(QIODevice::WriteOnly);
-  Filled(size, colour).save(&buffer, "JPEG", 95);
-  QByteArray step = "write:";
-  for (const char byte : jpeg)
-    step += "\\x" + QByteArray::number(uchar(byte), 16).rightJustified(2, '0');
-  return step;
-}
-
 // The argument lists of the fake's runs, one a run.
 QList<QStringList> Runs(const QString& log) {
   QFile file(log);
@@ -155,7 +142,7 @@ QStringList Form(QStringList form, const QString& source, const QString& workFil
 TEST_F(Extraction, ReadsTheFrameAtItsOwnSizeAndLeavesNoWorkFile) {
   // A work file left by an earlier run is never read as this one's frame.
   work.Touch("thumb.jpg", "left over");
-  Extract(JpegStep({72, 48}, qRgb(0, 0, 255)));
+  Extract(testing_support::FakeJpegStep({72, 48}, qRgb(0, 0, 255)));
   EXPECT_EQ(frame.size(), QSize(72, 48));
   EXPECT_GT(qBlue(frame.pixel(36, 24)), 240);
   EXPECT_LT(qRed(frame.pixel(36, 24)), 15);
@@ -164,7 +151,7 @@ TEST_F(Extraction, ReadsTheFrameAtItsOwnSizeAndLeavesNoWorkFile) {
 }
 
 TEST_F(Extraction, AnEmptyWorkFileIsTriedOnceMoreWithTheTimeBeforeTheInput) {
-  Extract("write:\nat:2:-ss\n" + JpegStep({40, 30}, qRgb(255, 0, 0)));
+  Extract("write:\nat:2:-ss\n" + testing_support::FakeJpegStep({40, 30}, qRgb(255, 0, 0)));
   EXPECT_EQ(frame.size(), QSize(40, 30));
   EXPECT_EQ(Runs(log), QList<QStringList>({Form(kFirstForm, source, utility.WorkFile()),
                                            Form(kSecondForm, source, utility.WorkFile())}));
