@@ -157,11 +157,18 @@ int MpvDevice::Open(const QString& path) {
   open_ = true;
   const double duration = DoubleProperty("duration");
   lengthMs_ = std::isfinite(duration) ? static_cast<int>(std::lround(duration * 1000)) : 0;
+  // The shape the picture is shown at (sample aspect applied, so a 4:3
+  // 720x480 frame is 640x480), known once the first frame is ready; the
+  // stored size where it is not.
   int64_t width = 0;
   int64_t height = 0;
-  if (mpv_get_property(mpv_, "width", MPV_FORMAT_INT64, &width) < 0 ||
-      mpv_get_property(mpv_, "height", MPV_FORMAT_INT64, &height) < 0) {
-    width = height = 0;
+  if (mpv_get_property(mpv_, "dwidth", MPV_FORMAT_INT64, &width) < 0 ||
+      mpv_get_property(mpv_, "dheight", MPV_FORMAT_INT64, &height) < 0 || width <= 0 ||
+      height <= 0) {
+    if (mpv_get_property(mpv_, "width", MPV_FORMAT_INT64, &width) < 0 ||
+        mpv_get_property(mpv_, "height", MPV_FORMAT_INT64, &height) < 0) {
+      width = height = 0;
+    }
   }
   source_ = QSize(static_cast<int>(width), static_cast<int>(height));
   const double fps = DoubleProperty("container-fps");
