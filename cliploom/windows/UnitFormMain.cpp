@@ -6,11 +6,13 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QScrollArea>
 #include <QTableWidget>
 #include <QTimer>
+#include <algorithm>
 
 #include "cliploom/core/MovTime.h"
 #include "cliploom/core/PreviewFit.h"
@@ -36,7 +38,6 @@ const QString kApplicationTitle = QStringLiteral("ClipLoom");
 const QString kOpenDialogFilter =
     QStringLiteral("動画ファイル(*.mpg,*.mpeg,*.wmv,*.avi)|*.mpg;*.mpeg;*.wmv;*.avi;");
 constexpr int kTimerIntervalMs = 200;
-constexpr QSize kThumbnailSize(64, 64);
 
 QGroupBox* MakeGroup(QWidget* parent, const QString& caption, QRect geometry) {
   auto* group = new QGroupBox(caption, parent);
@@ -71,6 +72,8 @@ TFormMain::TFormMain(platform::Prompts& prompts, std::unique_ptr<platform::Media
                            &TFormMain::TimerUpdatePreviewTimeTimer);
   TimerPlayCutZone = new QTimer(this);
   TimerPlayCutZone->setInterval(kTimerIntervalMs);
+  platform::ConnectGuarded(prompts_, TimerPlayCutZone, &QTimer::timeout, this,
+                           &TFormMain::TimerPlayCutZoneTimer);
 
   FormCreate();
 }
@@ -146,6 +149,19 @@ void TFormMain::BuildPreviewGroup() {
                                        Placement::Left, QRect(261, 331, 79, 41), GBPreviewArea);
   pngBtnMovCut = new PictureButton(QStringLiteral("切り取り・結合候補に追加"), Glyph::ArrowDown,
                                    Placement::Left, QRect(5, 373, 222, 32), GBPreviewArea);
+
+  platform::ConnectGuarded(prompts_, TrackBarPreview, &QSlider::valueChanged, this,
+                           &TFormMain::TrackBarPreviewChange);
+  OnClick(pngBtnPlayCutZone, &TFormMain::pngBtnPlayCutZoneClick);
+  OnClick(pngBtnPreviewPlay, &TFormMain::pngBtnPreviewPlayClick);
+  OnClick(pngBtnPreviewStop, &TFormMain::pngBtnPreviewStopClick);
+  OnClick(pngBtnPreviewBack, &TFormMain::pngBtnPreviewBackClick);
+  OnClick(pngBtnPreviewStep, &TFormMain::pngBtnPreviewStepClick);
+  OnClick(pngBtnMarkStartPos, &TFormMain::pngBtnMarkStartPosClick);
+  OnClick(pngBtnMarkEndPos, &TFormMain::pngBtnMarkEndPosClick);
+  OnClick(pngBtnMoveStartPos, &TFormMain::pngBtnMoveStartPosClick);
+  OnClick(pngBtnMoveEndPos, &TFormMain::pngBtnMoveEndPosClick);
+  OnClick(pngBtnMovCut, &TFormMain::pngBtnMovCutClick);
 }
 
 void TFormMain::BuildTargetGroup() {
@@ -168,10 +184,25 @@ void TFormMain::BuildTargetGroup() {
   LVTargetMov->setViewMode(QListView::IconMode);
   LVTargetMov->setFrameShape(QFrame::NoFrame);
   LVTargetMov->setIconSize(kThumbnailSize);
+  // Each item takes one cell, wide enough for its time line; the strip is
+  // made wide enough for all cells in one row (RefreshTargetMovList), and
+  // the scroll box around it scrolls.
+  const QFontMetrics metrics(LVTargetMov->font());
+  LVTargetMov->setGridSize(
+      QSize(std::max(kThumbnailSize.width() + 16,
+                     metrics.horizontalAdvance(QStringLiteral("[00:00:00-00:00:00]")) + 12),
+            kThumbnailSize.height() + 2 * metrics.lineSpacing() + 16));
+  LVTargetMov->setFlow(QListView::LeftToRight);
+  LVTargetMov->setWrapping(false);
+  LVTargetMov->setWordWrap(true);
+  LVTargetMov->setTextElideMode(Qt::ElideMiddle);
+  LVTargetMov->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  LVTargetMov->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   LVTargetMov->setMovement(QListView::Static);
   LVTargetMov->setDragEnabled(false);
   LVTargetMov->setAcceptDrops(false);
   LVTargetMov->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  LVTargetMov->setSelectionMode(QAbstractItemView::SingleSelection);
   LVTargetMov->resize(581, 138);
   platform::KeepSelectionVisible(*LVTargetMov);
   ScrollBoxTargetMov->setWidget(LVTargetMov);
@@ -181,11 +212,25 @@ void TFormMain::BuildTargetGroup() {
   pngBtnIndividuallySave =
       new PictureButton(QStringLiteral("それぞれ\n保存する"), Glyph::Save, Placement::Above,
                         QRect(599, 132, 95, 89), GBTargetMov);
+
+  for (PictureButton* button : {pngBtnTargetMovLeft, pngBtnTargetMovRight}) {
+    connect(button, &PictureButton::clicked, this, [this, button] {
+      platform::RunGuarded(prompts_,
+                           [&] { pngBtnTargetMovExchange(button->property("Tag").toInt()); });
+    });
+  }
+  OnClick(pngBtnTargetMovDel, &TFormMain::pngBtnTargetMovDelClick);
+  OnClick(pngBtnPlayTargetMov, &TFormMain::pngBtnPlayTargetMovClick);
+  platform::ConnectGuarded(prompts_, LVTargetMov, &QListWidget::itemDoubleClicked, this,
+                           &TFormMain::LVTargetMovDblClick);
 }
 
 void TFormMain::FormCreate() {
   qApp->installEventFilter(this);
   PrepareFolders();
+  MovieUtility = std::make_unique<TzoMovieUtility>(QStringLiteral("lib/ffmpeg"), WorkDir);
+  connect(MovieUtility.get(), &TzoMovieUtility::StartFailed, this,
+          [this](const QString& message) { platform::ReportError(prompts_, message); });
   // Only the source list takes dropped files.
   LVSorceMov->setAcceptDrops(true);
 }
@@ -199,10 +244,29 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
   // Qt has no mouse capture to ask about: note presses and releases on the
   // track bar instead.
   if (watched == TrackBarPreview) {
-    if (event->type() == QEvent::MouseButtonPress) trackBarCaptured_ = true;
-    if (event->type() == QEvent::MouseButtonRelease) trackBarCaptured_ = false;
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+        trackBarCaptured_ = true;
+        break;
+      case QEvent::MouseButtonRelease:
+        trackBarCaptured_ = false;
+        platform::RunGuarded(prompts_, [this] { TrackBarMouseUp(); });
+        break;
+      case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        platform::RunGuarded(prompts_, [this, key] { TrackBarPreviewKeyDown(key); });
+        break;  // the track bar still takes the key
+      }
+      default:
+        break;
+    }
   }
   return AppMessage(watched, event);
+}
+
+void TFormMain::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  platform::RunGuarded(prompts_, [this] { WMMove(); });
 }
 
 bool TFormMain::AppMessage(QObject* watched, QEvent* event) {
@@ -293,15 +357,19 @@ void TFormMain::ResetPreviewMarks(bool trackBarEnabled) {
   TrackBarPreview->setEnabled(trackBarEnabled);
 }
 
+void TFormMain::OpenPreviewMov(const QString& path) {
+  ResetPreviewMarks(true);
+  MediaPlayerPreview->SetFileName(path);
+  MediaPlayerPreview->Open();
+  MediaPlayerPreview->SetTimeFormat(tfMilliseconds);
+  FitPreviewRect();
+  SetupTrackBar();
+  TimerUpdatePreviewTime->start();
+}
+
 void TFormMain::LoadPreviewMov(const QString& path) {
   try {
-    ResetPreviewMarks(true);
-    MediaPlayerPreview->SetFileName(path);
-    MediaPlayerPreview->Open();
-    MediaPlayerPreview->SetTimeFormat(tfMilliseconds);
-    FitPreviewRect();
-    SetupTrackBar();
-    TimerUpdatePreviewTime->start();
+    OpenPreviewMov(path);
     MediaPlayerPreview->Play();
   } catch (...) {
     Notice(QStringLiteral("ファイルが破損しているかその他の原因のため開くことができません"));
@@ -323,13 +391,6 @@ void TFormMain::SetupTrackBar() {
   TrackBarPreview->setMaximum(range.max);
   TrackBarPreview->setTickInterval(range.frequency);
   TrackBarPreview->setPageStep(range.pageSize);
-}
-
-void TFormMain::TimerUpdatePreviewTimeTimer() {
-  if (trackBarCaptured_) return;
-  const int position = MediaPlayerPreview->Position();
-  TrackBarPreview->setValue(position / 1000);
-  lblMovTime->setText(FormatMovTime(position));
 }
 
 }  // namespace cliploom

@@ -1,16 +1,21 @@
 #pragma once
 
+#include <QImage>
+#include <QList>
 #include <QString>
 #include <QWidget>
 #include <memory>
 
+#include "cliploom/core/ZoJointMovInfo.h"
 #include "cliploom/core/ZoMediaPlayer.h"
+#include "cliploom/core/ZoMovieUtility.h"
 #include "cliploom/core/ZoSorceMovList.h"
 
 class QFrame;
 class QGroupBox;
 class QLabel;
 class QListWidget;
+class QMoveEvent;
 class QScrollArea;
 class QTableWidget;
 class QTimer;
@@ -31,6 +36,9 @@ class TFormMain : public QWidget {
   Q_OBJECT
 
  public:
+  // The size of the candidates' pictures (ImageListTargetMov).
+  static constexpr QSize kThumbnailSize{64, 64};
+
   // `device` plays the preview; the window owns it through its player.
   TFormMain(platform::Prompts& prompts, std::unique_ptr<platform::MediaDevice> device,
             QWidget* parent = nullptr);
@@ -48,8 +56,42 @@ class TFormMain : public QWidget {
   void FitPreviewRect();
   void SetupTrackBar();
 
-  // Preview (right).
+  // Preview (right): following the player, the track bar and the keys on
+  // it, the transport buttons, the cut marks and the add button. Every
+  // button first asks for a loaded video.
   void TimerUpdatePreviewTimeTimer();
+  // Seeks to the whole second only while the user drags the thumb.
+  void TrackBarPreviewChange();
+  // A released track bar ends the cut zone's stop at the end mark.
+  void TrackBarMouseUp();
+  // Arrow keys stop, then step 100 ms back (left, up) or forward (right,
+  // down); the track bar still handles the key itself.
+  void TrackBarPreviewKeyDown(int key);
+  void pngBtnPreviewPlayClick();
+  void pngBtnPreviewStopClick();
+  void pngBtnPreviewBackClick();
+  void pngBtnPreviewStepClick();
+  void pngBtnMarkStartPosClick();
+  void pngBtnMarkEndPosClick();
+  void pngBtnMoveStartPosClick();
+  void pngBtnMoveEndPosClick();
+  void pngBtnPlayCutZoneClick();
+  void TimerPlayCutZoneTimer();
+  // Adds the marked range as a candidate with the thumbnail of its first
+  // frame; the track bar is disabled while the converter makes it.
+  void pngBtnMovCutClick();
+  // After the window moved, a still picture is drawn again.
+  void WMMove();
+
+  // Cut candidates (below). Picture i of ImageListTargetMov is candidate i's
+  // thumbnail; LVTargetMov shows both.
+  void RefreshTargetMovList();
+  // Tag 1 moves the selected candidate to the left, any other to the right.
+  void pngBtnTargetMovExchange(int tag);
+  void pngBtnTargetMovDelClick();
+  // Plays exactly the selected candidate's range in the preview.
+  void pngBtnPlayTargetMovClick();
+  void LVTargetMovDblClick();
 
   QGroupBox* GBSorceMov = nullptr;
   platform::PictureButton* btnAddSorceMov = nullptr;
@@ -84,6 +126,9 @@ class TFormMain : public QWidget {
 
   // The source videos; LVSorceMov shows one row per path.
   TZoSorceMovList SorceMovList;
+  TZoJointMovInfoManager JointMovInfoManager;
+  QList<QImage> ImageListTargetMov;
+  std::unique_ptr<TzoMovieUtility> MovieUtility;
   std::unique_ptr<TZoMediaPlayer> MediaPlayerPreview;
   QTimer* TimerUpdatePreviewTime = nullptr;
   QTimer* TimerPlayCutZone = nullptr;
@@ -95,6 +140,7 @@ class TFormMain : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
  private:
   void BuildSourceGroup();
@@ -108,7 +154,15 @@ class TFormMain : public QWidget {
   // Writes LVSorceMov's rows from SorceMovList.
   void RefreshSorceMovList();
   void ResetPreviewMarks(bool trackBarEnabled);
+  // Opens `path` in the preview, stopped at its start, with fresh marks and
+  // the track bar set up for it; throws when it cannot be shown.
+  void OpenPreviewMov(const QString& path);
+  // Shows the message asking for a video unless one is loaded.
+  bool VideoLoaded();
+  // The track bar's thumb and the time label at the player's position.
+  void ShowPreviewPosition();
   int SelectedSorceMovRow() const;
+  int SelectedTargetMov() const;
   void Notice(const QString& text);
   // Connects a button to a handler that runs guarded.
   void OnClick(platform::PictureButton* button, void (TFormMain::*handler)());

@@ -32,7 +32,8 @@ class MediaDevice {
   // Leaves the device stopped on the first frame at or after `ms`.
   virtual int Seek(int ms) = 0;
 
-  // Status queries answer nothing when no file is open.
+  // Status queries answer nothing when no file is open. The position is
+  // the time of the frame shown, rounded down to whole milliseconds.
   virtual std::optional<int> Position() const = 0;
   virtual std::optional<int> Length() const = 0;
   virtual std::optional<MediaMode> Mode() const = 0;

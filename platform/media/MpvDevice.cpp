@@ -157,11 +157,18 @@ int MpvDevice::Open(const QString& path) {
   open_ = true;
   const double duration = DoubleProperty("duration");
   lengthMs_ = std::isfinite(duration) ? static_cast<int>(std::lround(duration * 1000)) : 0;
+  // The shape the picture is shown at (sample aspect applied, so a 4:3
+  // 720x480 frame is 640x480), known once the first frame is ready; the
+  // stored size where it is not.
   int64_t width = 0;
   int64_t height = 0;
-  if (mpv_get_property(mpv_, "width", MPV_FORMAT_INT64, &width) < 0 ||
-      mpv_get_property(mpv_, "height", MPV_FORMAT_INT64, &height) < 0) {
-    width = height = 0;
+  if (mpv_get_property(mpv_, "dwidth", MPV_FORMAT_INT64, &width) < 0 ||
+      mpv_get_property(mpv_, "dheight", MPV_FORMAT_INT64, &height) < 0 || width <= 0 ||
+      height <= 0) {
+    if (mpv_get_property(mpv_, "width", MPV_FORMAT_INT64, &width) < 0 ||
+        mpv_get_property(mpv_, "height", MPV_FORMAT_INT64, &height) < 0) {
+      width = height = 0;
+    }
   }
   source_ = QSize(static_cast<int>(width), static_cast<int>(height));
   const double fps = DoubleProperty("container-fps");
@@ -268,7 +275,10 @@ std::optional<int> MpvDevice::Position() const {
   if (!open_) return std::nullopt;
   const double seconds = DoubleProperty("time-pos");
   if (!std::isfinite(seconds)) return std::nullopt;
-  return static_cast<int>(std::lround(seconds * 1000));
+  // Rounded down: a seek to the position, or a start written from it, then
+  // lies at or before the shown frame and after the one before it, so both
+  // find the shown frame again.
+  return static_cast<int>(std::floor(seconds * 1000));
 }
 
 std::optional<int> MpvDevice::Length() const {
@@ -312,17 +322,25 @@ int MpvDevice::AttachDisplay(QObject* display) {
 }
 
 QString MpvDevice::ErrorText(int code) const {
+  // The player's errors reach the user (a candidate whose source has gone),
+  // so they are told in the programs' language.
   switch (code) {
+    case 0:
+      return QStringLiteral("正常に終了しました");
     case kNoEngine:
-      return QStringLiteral("the media engine could not be started");
+      return QStringLiteral("再生エンジンを起動できません");
     case kNotAFile:
-      return QStringLiteral("not a regular file");
+      return QStringLiteral("ファイルが見つからないか、通常のファイルではありません");
     case kTimedOut:
-      return QStringLiteral("the media engine did not answer in time");
+      return QStringLiteral("再生エンジンが時間内に応答しませんでした");
     case kNotOpen:
-      return QStringLiteral("no media file is open");
+      return QStringLiteral("ファイルが開かれていません");
+    case MPV_ERROR_LOADING_FAILED:
+      return QStringLiteral("ファイルを読み込めませんでした");
+    case MPV_ERROR_UNKNOWN_FORMAT:
+      return QStringLiteral("ファイルの形式に対応していません");
     default:
-      return QString::fromUtf8(mpv_error_string(code));
+      return QStringLiteral("再生エンジンのエラーです（コード %1）").arg(code);
   }
 }
 

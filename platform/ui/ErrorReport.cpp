@@ -20,7 +20,7 @@ void RunGuarded(Prompts& prompts, const std::function<void()>& handler) {
   } catch (const std::exception& error) {
     ReportError(prompts, error);
   } catch (...) {
-    ReportError(prompts, QStringLiteral("Unknown error"));
+    ReportError(prompts, QStringLiteral("原因不明のエラー"));
   }
 }
 

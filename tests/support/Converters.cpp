@@ -1,8 +1,10 @@
 #include "tests/support/Converters.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 
 namespace testing_support {
 
@@ -21,6 +23,24 @@ QString BuiltProgramFolder() {
 void InstallFakeConverter(const QString& folder) {
   QDir(folder).mkpath(QStringLiteral("lib"));
   QFile::link(FakeConverterPath(), QDir(folder).filePath(QStringLiteral("lib/ffmpeg")));
+}
+
+QByteArray FakeWriteStep(const QByteArray& bytes) {
+  QByteArray step = "write:";
+  for (const char byte : bytes) {
+    step += "\\x" + QByteArray::number(uchar(byte), 16).rightJustified(2, '0');
+  }
+  return step;
+}
+
+QByteArray FakeJpegStep(QSize size, QRgb colour) {
+  QImage picture(size, QImage::Format_RGB32);
+  picture.fill(colour);
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  buffer.open(QIODevice::WriteOnly);
+  picture.save(&buffer, "JPEG", 95);
+  return FakeWriteStep(jpeg);
 }
 
 ScopedEnvironment::ScopedEnvironment(const char* name, const QByteArray& value)

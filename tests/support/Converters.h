@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QRgb>
+#include <QSize>
 #include <QString>
 
 namespace testing_support {
@@ -22,6 +24,11 @@ QString RunConverterPath();
 // Makes `folder`/lib/ffmpeg a link to the fake converter, so that a runner
 // whose program folder is `folder` runs the fake for "lib/ffmpeg".
 void InstallFakeConverter(const QString& folder);
+
+// A fake converter step that writes `bytes` into its output file, and one
+// that writes a JPEG picture of `size` in one colour there.
+QByteArray FakeWriteStep(const QByteArray& bytes);
+QByteArray FakeJpegStep(QSize size, QRgb colour);
 
 // Sets an environment variable for every process started while it lives, and
 // restores the previous state afterwards. Used for FAKE_CONVERTER_SCRIPT and

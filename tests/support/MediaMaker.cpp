@@ -57,6 +57,17 @@ std::optional<int> ReadFrameBarcode(const QString& path) {
   return index;
 }
 
+int ReadPictureBarcode(const QImage& image, const QRect& picture, int sourceHeight) {
+  // The middle of the barcode's band, however far the picture was scaled.
+  const int row = picture.bottom() - (kBarcodeRows * picture.height()) / (2 * sourceHeight);
+  int index = 0;
+  for (int bit = 0; bit < kBarcodeBits; ++bit) {
+    const int x = picture.left() + (2 * bit + 1) * picture.width() / (2 * kBarcodeBits);
+    if (qGray(image.pixel(x, row)) > 128) index |= 1 << bit;
+  }
+  return index;
+}
+
 std::optional<int> FirstFrameAtOrAfter(const QString& path, double start) {
   // ffprobe decodes from the beginning and tells each frame's time as the
   // decoder gives it, and each packet's stamps.

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QImage>
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -38,6 +40,11 @@ QString Probe(const QString& path, const QString& entry, const QString& stream =
 // picture of a JPEG, the first frame of a video); nullopt when the file
 // cannot be decoded.
 std::optional<int> ReadFrameBarcode(const QString& path);
+
+// The frame index that the barcode shows in a picture already decoded and
+// scaled: `picture` is where inside `image` a frame of `sourceHeight` rows
+// was drawn (the preview's rectangle, a thumbnail's place on its square).
+int ReadPictureBarcode(const QImage& image, const QRect& picture, int sourceHeight);
 
 // The index of the first video frame that a decode of `path` from the
 // beginning shows at or after `start` seconds on the file's own clock (0 at

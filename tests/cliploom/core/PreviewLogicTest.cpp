@@ -20,6 +20,14 @@ TEST(FormatMovTime, WritesHoursMinutesSecondsWithTwoDigitsAtLeast) {
   for (const auto& [ms, text] : rows) EXPECT_EQ(FormatMovTime(ms), text) << ms;
 }
 
+TEST(SecondsText, WritesOnlyTheDecimalsNeeded) {
+  const std::pair<qint64, const char*> rows[] = {
+      {0, "0"},          {5000, "5"},  {1500, "1.5"},     {1050, "1.05"},
+      {61234, "61.234"}, {1, "0.001"}, {7200000, "7200"}, {3599999, "3599.999"},
+  };
+  for (const auto& [ms, text] : rows) EXPECT_EQ(SecondsText(ms), text) << ms;
+}
+
 TEST(FittedPreviewRect, FillsThePanelKeepingProportionsCentred) {
   struct Row {
     QRect picture;
