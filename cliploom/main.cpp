@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
   prompts.SetOwner(&formMain);
   cliploom::TFormConfig formConfig(prompts, &formMain);
   cliploom::TFormStatus formStatus(prompts, &formMain);
+  formMain.AttachSaveWindows(formConfig, formStatus);
 
   formMain.show();
   platform::CenterWindow(formMain);

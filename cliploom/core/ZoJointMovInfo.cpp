@@ -37,4 +37,12 @@ void TZoJointMovInfoManager::CheckIndex(int index) const {
   }
 }
 
+QString TZoJointMovInfoManager::BuildCutCommand(int index) const {
+  return cliploom::BuildCutCommand(Settings, GetJointMovInfo(index), index);
+}
+
+QString TZoJointMovInfoManager::BuildJointCommand() const {
+  return cliploom::BuildJointCommand(Settings);
+}
+
 }  // namespace cliploom

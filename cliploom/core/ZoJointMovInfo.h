@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "cliploom/core/JobSettings.h"
+
 namespace cliploom {
 
 // One candidate; it never changes after it is made.
@@ -35,6 +37,12 @@ class TZoJointMovInfoManager {
   void Exchange(int index1, int index2);
   // Removes and frees the candidate; the later ones move up by one.
   void Delete(int index);
+
+  // The settings of the next save job, written by the save handlers.
+  TJobSettings Settings;
+  // The command lines of the job's runs for the current settings.
+  QString BuildCutCommand(int index) const;
+  QString BuildJointCommand() const;
 
  private:
   void CheckIndex(int index) const;

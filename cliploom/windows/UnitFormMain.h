@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "cliploom/core/ZoJointJob.h"
 #include "cliploom/core/ZoJointMovInfo.h"
 #include "cliploom/core/ZoMediaPlayer.h"
 #include "cliploom/core/ZoMovieUtility.h"
@@ -28,6 +29,9 @@ class TrackBar;
 }  // namespace platform
 
 namespace cliploom {
+
+class TFormConfig;
+class TFormStatus;
 
 // The cut-and-join editor's main window: the source video list on the left,
 // the preview on the right, the cut candidates below. The controls are
@@ -93,6 +97,13 @@ class TFormMain : public QWidget {
   void pngBtnPlayTargetMovClick();
   void LVTargetMovDblClick();
 
+  // Saving: each asks for the output settings, then runs the job, which the
+  // progress window shows. The dialog and the window are made at start
+  // and given here.
+  void AttachSaveWindows(TFormConfig& formConfig, TFormStatus& formStatus);
+  void pngBtnIndividuallySaveClick();
+  void pngBtnJointSaveClick();
+
   QGroupBox* GBSorceMov = nullptr;
   platform::PictureButton* btnAddSorceMov = nullptr;
   platform::PictureButton* btnDelSorceMov = nullptr;
@@ -130,6 +141,9 @@ class TFormMain : public QWidget {
   QList<QImage> ImageListTargetMov;
   std::unique_ptr<TzoMovieUtility> MovieUtility;
   std::unique_ptr<TZoMediaPlayer> MediaPlayerPreview;
+  TZoJointJob JointJob;
+  TFormConfig* FormConfig = nullptr;
+  TFormStatus* FormStatus = nullptr;
   QTimer* TimerUpdatePreviewTime = nullptr;
   QTimer* TimerPlayCutZone = nullptr;
 
@@ -164,6 +178,9 @@ class TFormMain : public QWidget {
   int SelectedSorceMovRow() const;
   int SelectedTargetMov() const;
   void Notice(const QString& text);
+  // Runs the job for the settings just written; an error that escapes it
+  // ends the job in the progress window.
+  void RunSaveJob();
   // Connects a button to a handler that runs guarded.
   void OnClick(platform::PictureButton* button, void (TFormMain::*handler)());
 

@@ -52,6 +52,12 @@ TFormStatus::TFormStatus(platform::Prompts& prompts, QWidget* mainWindow)
   SetStatus(QString());
 }
 
+void TFormStatus::ShowStatus() {
+  platform::CenterWindow(*this, mainWindow_);
+  show();
+  raise();
+}
+
 void TFormStatus::SetProgressRange(int minimum, int maximum) {
   ProgressBarStatus->setMinimum(minimum);
   ProgressBarStatus->setMaximum(maximum);

@@ -8,6 +8,8 @@
 #include <QDialog>
 #include <functional>
 
+#include "cliploom/core/JobStatusView.h"
+
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -18,21 +20,23 @@ class Prompts;
 
 namespace cliploom {
 
-class TFormStatus : public QDialog {
+class TFormStatus : public QDialog, public JobStatusView {
   Q_OBJECT
 
  public:
   // `mainWindow` is disabled while this window shows and raised after.
   explicit TFormStatus(platform::Prompts& prompts, QWidget* mainWindow = nullptr);
 
-  void SetProgressRange(int minimum, int maximum);
-  void SetProgress(int position);
-  void ResetProgress();
-  void SetStatus(const QString& text);
+  void ShowStatus() override;
+  void SetProgressRange(int minimum, int maximum) override;
+  void SetProgress(int position) override;
+  void ResetProgress() override;
+  void SetStatus(const QString& text) override;
   // Finished: Close enabled, Cancel disabled; running: the other way round.
-  void SetFinished(bool finished);
-  void SetOpenDirEnabled(bool enabled);
-  void SetSaveDir(const QString& folder);
+  void SetFinished(bool finished) override;
+  void SetOpenDirEnabled(bool enabled) override;
+  void SetSaveDir(const QString& folder) override;
+  bool IsCancelled() const override { return Cancelled; }
 
   // Handlers; also called by tests.
   void BtnCancelClick();

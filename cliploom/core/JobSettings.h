@@ -1,0 +1,41 @@
+#pragma once
+
+// What a save job writes and where, and the command lines of its converter
+// runs.
+
+#include <QString>
+
+#include "cliploom/core/MovType.h"
+
+namespace cliploom {
+
+class TZoJointMovInfo;
+
+struct TJobSettings {
+  // Folder of the finished output, ending with "/".
+  QString SaveDir;
+  // Name of the joined output file, without folder; joint mode only.
+  QString SaveFileName;
+  int MovWidth = 0;
+  int MovHeight = 0;
+  // Individual mode only: whether the outputs are scaled; joined output
+  // always is.
+  bool ChangeSize = false;
+  // Folder of a joint job's intermediate files, ending with "/".
+  QString WorkDir;
+  // The converter, as the runner resolves it ("lib/ffmpeg").
+  QString ConverterPath;
+  TSaveMode SaveMode = TSaveMode::smJoint;
+  TMovType MovType = TMovType::mtMPG;
+};
+
+// The command line that cuts `candidate`, number `index` of the list: in
+// joint mode into WorkDir/<index>.mpg as MPEG-1 at the job's size; in
+// individual mode into SaveDir under the source's name with the format's
+// extension, made unique against the files that exist now.
+QString BuildCutCommand(const TJobSettings& settings, const TZoJointMovInfo& candidate, int index);
+
+// The command line that writes WorkDir/joint.mpg as the finished output.
+QString BuildJointCommand(const TJobSettings& settings);
+
+}  // namespace cliploom

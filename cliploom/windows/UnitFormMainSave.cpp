@@ -1,0 +1,69 @@
+// The main window's save buttons: the output settings, then the job in the
+// progress window.
+
+#include <QFileInfo>
+#include <exception>
+
+#include "cliploom/windows/UnitFormConfig.h"
+#include "cliploom/windows/UnitFormMain.h"
+#include "cliploom/windows/UnitFormStatus.h"
+#include "common/PathNames.h"
+#include "platform/ui/ErrorReport.h"
+#include "platform/ui/PictureButton.h"
+#include "platform/ui/Prompts.h"
+
+namespace cliploom {
+
+void TFormMain::AttachSaveWindows(TFormConfig& formConfig, TFormStatus& formStatus) {
+  FormConfig = &formConfig;
+  FormStatus = &formStatus;
+  OnClick(pngBtnIndividuallySave, &TFormMain::pngBtnIndividuallySaveClick);
+  OnClick(pngBtnJointSave, &TFormMain::pngBtnJointSaveClick);
+  connect(&JointJob, &TZoJointJob::StartFailed, this,
+          [this](const QString& message) { platform::ReportError(prompts_, message); });
+}
+
+void TFormMain::pngBtnIndividuallySaveClick() {
+  if (JointMovInfoManager.Count() < 1) {
+    Notice(QStringLiteral("変換対象がリストにありません"));
+    return;
+  }
+  MediaPlayerPreview->Stop();
+  if (FormConfig->ShowSettings(false) != TFormConfig::kConvert) return;
+  TJobSettings& settings = JointMovInfoManager.Settings;
+  settings.SaveDir = FormConfig->GetSavePath();
+  settings.ChangeSize = FormConfig->GetChangeSize();
+  settings.MovWidth = FormConfig->GetMovWidth();
+  settings.MovHeight = FormConfig->GetMovHeight();
+  settings.MovType = FormConfig->GetMovType();
+  settings.SaveMode = TSaveMode::smIndividually;
+  RunSaveJob();
+}
+
+void TFormMain::pngBtnJointSaveClick() {
+  if (JointMovInfoManager.Count() < 1) {
+    Notice(QStringLiteral("変換対象がリストにありません"));
+    return;
+  }
+  MediaPlayerPreview->Stop();
+  QStringList sources;
+  for (int i = 0; i < SorceMovList.Count(); ++i) sources << SorceMovList.Get(i);
+  if (FormConfig->ShowSettings(true, sources) != TFormConfig::kConvert) return;
+  const QString target = FormConfig->GetSavePath();
+  TJobSettings& settings = JointMovInfoManager.Settings;
+  settings.SaveDir = common::WithTrailingDelimiter(QFileInfo(target).path());
+  settings.SaveFileName = common::FileNamePart(target);
+  settings.MovWidth = FormConfig->GetMovWidth();
+  settings.MovHeight = FormConfig->GetMovHeight();
+  settings.MovType = FormConfig->GetMovType();
+  settings.SaveMode = TSaveMode::smJoint;
+  RunSaveJob();
+}
+
+void TFormMain::RunSaveJob() {
+  JointMovInfoManager.Settings.WorkDir = common::WithTrailingDelimiter(WorkDir);
+  JointMovInfoManager.Settings.ConverterPath = QStringLiteral("lib/ffmpeg");
+  JointJob.RunJob(JointMovInfoManager, *FormStatus);
+}
+
+}  // namespace cliploom
