@@ -3,8 +3,10 @@
 # and UndefinedBehaviorSanitizer) into build/fuzz/ and runs each for a bounded
 # time. Not part of ./test.sh.
 # Usage: scripts/fuzz.sh [SECONDS_PER_TARGET] [TARGET...]   (default 600, all)
-# Each target keeps its corpus in build/fuzz/corpus/<target>/; a crash is
-# written there as crash-*, to be kept as a test case.
+# Each target keeps its corpus in build/fuzz/corpus/<target>/ and starts from
+# the seeds in fuzz/seeds/<target>/ with the dictionary fuzz/<target>.dict; a
+# crash is written into the corpus folder as crash-*, to be kept as a test
+# case.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,8 +34,16 @@ for target in "${targets[@]}"; do
   corpus=build/fuzz/corpus/$target
   mkdir -p "$corpus"
   echo "== $target: $seconds s"
+  # Seed inputs and a dictionary of the tokens the parser looks for (fuzz/)
+  # lead the fuzzer past comparisons made inside Qt, which carries no
+  # coverage of its own.
+  extra=()
+  [[ -f fuzz/$target.dict ]] && extra+=(-dict="$PWD/fuzz/$target.dict")
+  seeds=()
+  [[ -d fuzz/seeds/$target ]] && seeds+=("$PWD/fuzz/seeds/$target")
   if ! (cd "$corpus" && ../../"$target" -max_total_time="$seconds" -print_final_stats=1 \
-    -max_len=4096 . 2>&1 | grep -E "^(#[0-9]+ +DONE|stat::|==[0-9]+==ERROR|SUMMARY)|Done [0-9]+ runs"); then
+    -max_len=4096 "${extra[@]}" . "${seeds[@]}" 2>&1 |
+    grep -E "^#[0-9]+[[:space:]]+(INITED|DONE)|^(stat::|==[0-9]+==ERROR|SUMMARY)|Done [0-9]+ runs"); then
     :
   fi
   if compgen -G "$corpus/crash-*" >/dev/null; then

@@ -38,13 +38,15 @@ bool RunFfmpeg(const QStringList& arguments, QString* log) {
   return finished && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
 }
 
-std::optional<int> ReadFrameBarcode(const QString& path) {
+std::optional<int> ReadFrameBarcode(const QString& path, int frameIndex) {
   const int width = Probe(path, "stream=width", "v:0").toInt();
   const int height = Probe(path, "stream=height", "v:0").toInt();
   if (width <= 0 || height <= kBarcodeRows) return std::nullopt;
   QProcess ffmpeg;
-  ffmpeg.start(SystemFfmpeg(), QStringList{"-v", "error", "-i", path, "-frames:v", "1", "-f",
-                                           "rawvideo", "-pix_fmt", "gray", "-"});
+  ffmpeg.start(SystemFfmpeg(),
+               QStringList{"-v", "error", "-i", path, "-vf",
+                           "select=eq(n\\," + QString::number(frameIndex) + ")", "-frames:v", "1",
+                           "-f", "rawvideo", "-pix_fmt", "gray", "-"});
   ffmpeg.waitForFinished(60000);
   const QByteArray picture = ffmpeg.readAllStandardOutput();
   if (picture.size() != width * height) return std::nullopt;

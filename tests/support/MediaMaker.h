@@ -36,10 +36,10 @@ bool MakeClip(const QString& path, const ClipOptions& options, QString* log = nu
 // Probe(file, "format=duration") or Probe(file, "stream=codec_name", "v:0").
 QString Probe(const QString& path, const QString& entry, const QString& stream = QString());
 
-// The frame index that the barcode of the first picture of `path` shows (the
-// picture of a JPEG, the first frame of a video); nullopt when the file
-// cannot be decoded.
-std::optional<int> ReadFrameBarcode(const QString& path);
+// The frame index that the barcode of a picture of `path` shows (the picture
+// of a JPEG, frame `frameIndex` of a video, counted from 0); nullopt when the
+// file cannot be decoded.
+std::optional<int> ReadFrameBarcode(const QString& path, int frameIndex = 0);
 
 // The frame index that the barcode shows in a picture already decoded and
 // scaled: `picture` is where inside `image` a frame of `sourceHeight` rows

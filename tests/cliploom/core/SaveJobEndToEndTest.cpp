@@ -1,0 +1,118 @@
+// The save job through the real lib/ffmpeg: candidates from an MPEG-1
+// program stream at 30 fps and a WMV at 25 fps, written one file each:
+// unique names, the ranges' lengths and the first frame of each.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <cmath>
+
+#include "cliploom/core/JobStatusView.h"
+#include "cliploom/core/ZoJointJob.h"
+#include "cliploom/core/ZoJointMovInfo.h"
+#include "tests/support/Converters.h"
+#include "tests/support/MediaMaker.h"
+#include "tests/support/SoundSync.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+using cliploom::TMovType;
+using cliploom::TSaveMode;
+using cliploom::TZoJointMovInfo;
+using testing_support::TempFolder;
+
+constexpr double kOneFrame = 1.0 / 30;
+
+class QuietView final : public cliploom::JobStatusView {
+ public:
+  void ShowStatus() override {}
+  void SetProgressRange(int, int) override {}
+  void SetProgress(int) override {}
+  void ResetProgress() override {}
+  void SetStatus(const QString& text) override { status = text; }
+  void SetFinished(bool) override {}
+  void SetOpenDirEnabled(bool) override {}
+  void SetSaveDir(const QString&) override {}
+  bool IsCancelled() const override { return false; }
+  QString status;
+};
+
+struct Range {
+  QString source;
+  int start;
+  int end;
+};
+
+class SaveJobEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    job.SetConverterFolder(testing_support::BuiltProgramFolder());
+    settings().ConverterPath = "lib/ffmpeg";
+    settings().WorkDir = work.Path() + "/tmp/";
+    settings().SaveDir = out.Path() + "/";
+    settings().MovWidth = 320;
+    settings().MovHeight = 240;
+  }
+
+  cliploom::TJobSettings& settings() { return candidates.Settings; }
+
+  void Use(const std::vector<Range>& ranges) {
+    while (candidates.Count() > 0) candidates.Delete(0);
+    for (const Range& range : ranges)
+      candidates.AddJointMovInfo(
+          std::make_unique<TZoJointMovInfo>(range.source, range.start, range.end, QImage()));
+  }
+
+  void Run() {
+    job.RunJob(candidates, view);
+    ASSERT_EQ(view.status, "全ての処理が完了しました");
+  }
+
+  TempFolder sources, out, work;
+  cliploom::TZoJointMovInfoManager candidates;
+  cliploom::TZoJointJob job;
+  QuietView view;
+};
+
+TEST_F(SaveJobEndToEnd, SingleOutputsHaveTheRangesLengthsAndFirstFrames) {
+  QString log;
+  const QString mpg = sources("海の動画.mpg");
+  const QString wmv = sources("街 \"歩き\".wmv");
+  ASSERT_TRUE(testing_support::MakeClip(mpg,
+                                        {.seconds = 10,
+                                         .fps = 30,
+                                         .frameBarcode = true,
+                                         .outputOptions = {"-c:v", "mpeg1video", "-q:v", "2", "-g",
+                                                           "15", "-c:a", "mp2", "-f", "mpeg"}},
+                                        &log))
+      << log.toStdString();
+  ASSERT_TRUE(
+      testing_support::MakeClip(wmv,
+                                {.seconds = 8,
+                                 .fps = 25,
+                                 .frameBarcode = true,
+                                 .outputOptions = {"-c:v", "wmv2", "-q:v", "3", "-c:a", "wmav2"}},
+                                &log))
+      << log.toStdString();
+  const std::vector<Range> ranges = {{mpg, 2500, 4500}, {wmv, 1300, 3300}, {mpg, 6100, 7600}};
+  Use(ranges);
+
+  settings().SaveMode = TSaveMode::smIndividually;
+  settings().MovType = TMovType::mtMPG;
+  settings().ChangeSize = false;
+  Run();
+  const QString names[] = {"海の動画.mpg", "街 \"歩き\".mpg", "海の動画(1).mpg"};
+  for (std::size_t i = 0; i < ranges.size(); ++i) {
+    SCOPED_TRACE(names[i].toStdString());
+    const QString output = out(names[i]);
+    ASSERT_TRUE(QFile::exists(output));
+    const double length = (ranges[i].end - ranges[i].start) / 1000.0;
+    EXPECT_NEAR(testing_support::DecodedPictureSeconds(output), length, kOneFrame + 1e-6);
+    EXPECT_NEAR(testing_support::DecodedSoundSeconds(output), length, kOneFrame + 1e-6);
+    EXPECT_EQ(testing_support::ReadFrameBarcode(output),
+              testing_support::FirstFrameAtOrAfter(ranges[i].source, ranges[i].start / 1000.0));
+  }
+}
+
+}  // namespace
