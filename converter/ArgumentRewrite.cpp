@@ -78,7 +78,7 @@ void ReplaceAsync(std::vector<Item>& items) {
     return item.name == "-async" && !item.values.empty();
   });
   if (async == items.end()) return;
-  const std::string resample = "aresample=async=" + async->values.front();
+  const std::string resample = "aresample=async=" + async->values.front() + ":min_hard_comp=0.01";
   const auto chain = std::find_if(items.begin(), items.end(), [](const Item& item) {
     return (item.name == "-af" || item.name == "-filter:a") && !item.values.empty();
   });

@@ -15,8 +15,12 @@ namespace converter {
 // - bit-rate values written "NNNkb" become "NNNk";
 // - "-b" (the old video bit rate) becomes "-b:v";
 // - the audio codec "libfaac" becomes "aac";
-// - "-async N" becomes the audio filter "aresample=async=N", joined to an
-//   audio filter chain of the line where it has one;
+// - "-async N" becomes the audio filter
+//   "aresample=async=N:min_hard_comp=0.01", joined to an audio filter chain
+//   of the line where it has one: sound is stretched by at most N samples a
+//   second, and a gap or overlap of more than 10 ms (as at the seams of
+//   joined parts, whose sound outlasts their picture by part of an audio
+//   frame) is filled or cut at once rather than left to grow;
 // - "-ss S" and "-t D" of the last input or of the first output mean, as
 //   they did, "write D seconds starting at S", wherever they stand, and the
 //   first frame written is the source's first frame shown at or after S on

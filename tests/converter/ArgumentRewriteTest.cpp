@@ -31,7 +31,7 @@ TEST(ArgumentRewrite, RewritesEveryCommandLineOfBothPrograms) {
        "2048kb "
        "-f mpeg -acodec mp2 -ac 2 -ar 48000 -ab 256kb /w/0.mpg",
        "-y -copyts -ss 62 -i /v/a.mpg -map 0:v:0? -map 0:a:0? -ss 64.9995 -t 65.5 -af "
-       "aresample=async=100 -r 30 -s 640x480 "
+       "aresample=async=100:min_hard_comp=0.01 -r 30 -s 640x480 "
        "-vcodec "
        "mpeg1video -b:v "
        "2048k "
@@ -39,7 +39,8 @@ TEST(ArgumentRewrite, RewritesEveryCommandLineOfBothPrograms) {
       {"individual cut, MPEG-1, no size",
        "-y  -t 1  -i /v/a.mpg -async 100 -r 30  -ss 0  -vcodec mpeg1video -b 2048kb -f mpeg "
        "-acodec mp2 -ac 2 -ar 48000 -ab 256kb /o/a.mpg",
-       "-y -i /v/a.mpg -map 0:v:0? -map 0:a:0? -ss 0 -t 1 -af aresample=async=100 -r 30 -vcodec "
+       "-y -i /v/a.mpg -map 0:v:0? -map 0:a:0? -ss 0 -t 1 -af "
+       "aresample=async=100:min_hard_comp=0.01 -r 30 -vcodec "
        "mpeg1video -b:v 2048k -f "
        "mpeg "
        "-acodec mp2 -ac 2 -ar 48000 -ab 256k /o/a.mpg"},
@@ -47,7 +48,7 @@ TEST(ArgumentRewrite, RewritesEveryCommandLineOfBothPrograms) {
        "-y  -t 65.5  -i /v/a.mpg -async 100 -r 30  -ss 65  -vcodec flv -b 2048kb -f flv "
        "-acodec libmp3lame -ac 2 -ar 44100 -ab 256kb /o/a.flv",
        "-y -copyts -ss 62 -i /v/a.mpg -map 0:v:0? -map 0:a:0? -ss 64.9995 -t 65.5 -af "
-       "aresample=async=100 -r 30 -vcodec "
+       "aresample=async=100:min_hard_comp=0.01 -r 30 -vcodec "
        "flv -b:v 2048k "
        "-f flv "
        "-acodec libmp3lame -ac 2 -ar 44100 -ab 256k /o/a.flv"},
@@ -55,7 +56,7 @@ TEST(ArgumentRewrite, RewritesEveryCommandLineOfBothPrograms) {
        "-y  -t 1.05  -i /v/a.wmv -async 100 -r 30  -ss 61.234  -s 320x240  -vcodec mpeg4 -b 2048kb "
        "-f mp4 -acodec libfaac -ac 2 -ar 48000 -ab 256kb /o/a.mp4",
        "-y -copyts -ss 58.234 -i /v/a.wmv -map 0:v:0? -map 0:a:0? -ss 61.2335 -t 1.05 -af "
-       "aresample=async=100 -r 30 -s "
+       "aresample=async=100:min_hard_comp=0.01 -r 30 -s "
        "320x240 -vcodec "
        "mpeg4 -b:v "
        "2048k "
@@ -63,7 +64,8 @@ TEST(ArgumentRewrite, RewritesEveryCommandLineOfBothPrograms) {
       {"joint run, MP4",
        "-y -i /w/joint.mpg -async 100 -r 30  -s 640x480  -vcodec mpeg4 -b 2048kb -f mp4 "
        "-acodec libfaac -ac 2 -ar 48000 -ab 256kb /o/movie.mp4",
-       "-y -i /w/joint.mpg -map 0:v:0? -map 0:a:0? -af aresample=async=100 -r 30 -s 640x480 "
+       "-y -i /w/joint.mpg -map 0:v:0? -map 0:a:0? -af aresample=async=100:min_hard_comp=0.01 -r "
+       "30 -s 640x480 "
        "-vcodec mpeg4 -b:v 2048k -f "
        "mp4 "
        "-acodec aac -ac 2 -ar 48000 -ab 256k /o/movie.mp4"},
@@ -78,7 +80,8 @@ TEST(ArgumentRewrite, RewritesEveryCommandLineOfBothPrograms) {
       {"DVD conversion",
        "-y -i /d/VTS_01_1.VOB -vcodec mpeg1video -async 1000  -r 30 -acodec mp2 -b 4096kb -ac 2 "
        "-ar 48000 -ab 256k -f mpeg /o/VTS_01_1.mpg",
-       "-y -i /d/VTS_01_1.VOB -map 0:v:0? -map 0:a:0? -vcodec mpeg1video -af aresample=async=1000 "
+       "-y -i /d/VTS_01_1.VOB -map 0:v:0? -map 0:a:0? -vcodec mpeg1video -af "
+       "aresample=async=1000:min_hard_comp=0.01 "
        "-r 30 -acodec mp2 -b:v "
        "4096k -ac 2 "
        "-ar 48000 -ab 256k -f mpeg /o/VTS_01_1.mpg"},
@@ -107,7 +110,8 @@ TEST(ArgumentRewrite, RewritesEveryCommandLineOfBothPrograms) {
        "-i /v.mpg -map 0:a:1 /o.mpg"},
       {"sound kept in sync joins the line's audio filters",
        "-i /v.mpg -af volume=2 -async 100 /o.mpg",
-       "-i /v.mpg -map 0:v:0? -map 0:a:0? -af volume=2,aresample=async=100 /o.mpg"},
+       "-i /v.mpg -map 0:v:0? -map 0:a:0? -af volume=2,aresample=async=100:min_hard_comp=0.01 "
+       "/o.mpg"},
       {"no input: only values change", "-b 10kb -ss 1", "-b:v 10k -ss 1"},
       {"a start or a length without its value stays where it is", "-i /v.mpg -t 2 -ss",
        "-i /v.mpg -map 0:v:0? -map 0:a:0? -t 2 -ss"},
