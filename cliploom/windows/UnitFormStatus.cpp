@@ -28,7 +28,8 @@ TFormStatus::TFormStatus(platform::Prompts& prompts, QWidget* mainWindow)
   ProgressBarStatus->setValue(0);
   ProgressBarStatus->setTextVisible(false);
   LabelStatus = new QLabel(this);
-  LabelStatus->setGeometry(8, 36, 449, 12);
+  // Tall enough for the descenders of the UI font.
+  LabelStatus->setGeometry(8, 34, 449, 16);
   LabelStatus->setAlignment(Qt::AlignCenter);
   BtnCancel = new QPushButton(QStringLiteral("キャンセル"), this);
   BtnCancel->setGeometry(107, 55, 75, 25);
