@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared steps of the benchmark scripts; sourced, not run, from the
 # repository root.
 #
@@ -62,7 +63,12 @@ run_pairs() {
   done
 }
 
-median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# The median of numbers on standard input, one a line.
+median_of_lines() {
+  sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+median() { printf '%s\n' "$@" | median_of_lines; }
 
 # The per-pair ratios ours_i / base_i of the last run_pairs, one a line.
 pair_ratios() {
@@ -80,7 +86,7 @@ ratio_summary() {
 }
 
 # The median per-pair ratio alone.
-ratio_median() { median $(pair_ratios); }
+ratio_median() { printf '%.3f' "$(pair_ratios | median_of_lines)"; }
 
 # "yes" when the value is at most the goal, else "NO".
 meets() { awk -v v="$1" -v g="$2" 'BEGIN { print (v <= g) ? "yes" : "NO" }'; }
