@@ -26,17 +26,16 @@ bench_workdir() {
 
 load_average() { cut -d" " -f1-3 /proc/loadavg; }
 
-# Microseconds since the epoch, without starting a process.
-now_us() { echo "${EPOCHREALTIME//[!0-9]/}"; }
-
 # Runs one command as a whole process, its input empty and its output in LOG,
-# and puts its wall-clock milliseconds in $elapsed_ms. A failing command ends
-# the script with the end of its output: a failed run has no time worth showing.
+# and puts its wall-clock milliseconds in $elapsed_ms (and the moment it
+# started, in microseconds, in $started_us). A failing command ends the
+# script with the end of its output: a failed run has no time worth showing.
 time_run() {
   local log=$1
   shift
   local start end
   start=${EPOCHREALTIME//[!0-9]/}
+  started_us=$start
   if ! "$@" </dev/null >"$log" 2>&1; then
     echo "failed: $*" >&2
     tail -n 20 "$log" >&2
