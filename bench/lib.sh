@@ -35,6 +35,7 @@ time_run() {
   shift
   local start end
   start=${EPOCHREALTIME//[!0-9]/}
+  # shellcheck disable=SC2034 # read by the scripts
   started_us=$start
   if ! "$@" </dev/null >"$log" 2>&1; then
     echo "failed: $*" >&2
