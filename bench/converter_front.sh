@@ -41,23 +41,41 @@ echo "clip: start time $(probe "$source" format=start_time) s, video from" \
   "$(probe "$source" stream=start_time v:0) s, $(probe "$source" stream=has_b_frames v:0)" \
   "B-frame delay, $(read_barcodes "$source" | barcode_run)"
 
-# ---- (a) the cut
-cut_line=(-y -t "$cut_seconds" -i "$source" -async 100 -r 30 -ss "$cut_start"
-  -vcodec mpeg1video -b 2048kb -f mpeg -acodec mp2 -ac 2 -ar 48000 -ab 256kb "$work/front cut.mpg")
-fast_cut_line=(-y -ss "$cut_start" -i "$source" -t "$cut_seconds" -async 1 -r 30
-  -vcodec mpeg1video -b:v 2048k -f mpeg -acodec mp2 -ac 2 -ar 48000 -b:a 256k "$work/fast cut.mpg")
-front_cut() { time_run "$work/front.log" "$front" "${cut_line[@]}"; }
-fast_cut() { time_run "$work/fast.log" ffmpeg "${fast_cut_line[@]}"; }
+# The two sides of a comparison: the front with the line a program writes,
+# and the system ffmpeg with the fast seek, each line in its array.
+front_run() { time_run "$work/front.log" "$front" "${front_line[@]}"; }
+fast_run() { time_run "$work/fast.log" ffmpeg "${fast_line[@]}"; }
 
+# Shows both lines (and what the front hands on), times them in PAIRS
+# interleaved pairs and shows the times; leaves the median per-pair ratio in
+# $ratio.
+compare_with_fast_seek() {
+  echo "    front:     lib/ffmpeg ${front_line[*]}"
+  echo "    hands on:  $(LOOM_FFMPEG=/bin/echo "$front" "${front_line[@]}")"
+  echo "    fast seek: ffmpeg ${fast_line[*]}"
+  run_pairs "$1" fast_run front_run
+  ratio=$(ratio_median)
+  echo "    time: front $(median "${ours_ms[@]}") ms, fast seek $(median "${base_ms[@]}") ms" \
+    "(medians); front / fast seek per pair: $(ratio_summary)"
+}
+
+# Shows the exactness of what each side wrote: WHAT is expected, then the
+# verdicts of the front and the fast seek.
+show_exactness() {
+  echo "    exactness (expected $1):"
+  echo "      front:     $2"
+  echo "      fast seek: $3"
+}
+
+# ---- (a) the cut
 echo
 echo "(a) cut ${cut_seconds} s at ${cut_start} s (keyframes $(keyframes_around "$source" "$cut_start"))"
-echo "    front:     lib/ffmpeg ${cut_line[*]}"
-echo "    hands on:  $(LOOM_FFMPEG=/bin/echo "$front" "${cut_line[@]}")"
-echo "    fast seek: ffmpeg ${fast_cut_line[*]}"
-run_pairs "$cut_pairs" fast_cut front_cut
-cut_ratio=$(ratio_median)
-echo "    time: front $(median "${ours_ms[@]}") ms, fast seek $(median "${base_ms[@]}") ms (medians);" \
-  "front / fast seek per pair: $(ratio_summary)"
+front_line=(-y -t "$cut_seconds" -i "$source" -async 100 -r 30 -ss "$cut_start"
+  -vcodec mpeg1video -b 2048kb -f mpeg -acodec mp2 -ac 2 -ar 48000 -ab 256kb "$work/front cut.mpg")
+fast_line=(-y -ss "$cut_start" -i "$source" -t "$cut_seconds" -async 1 -r 30
+  -vcodec mpeg1video -b:v 2048k -f mpeg -acodec mp2 -ac 2 -ar 48000 -b:a 256k "$work/fast cut.mpg")
+compare_with_fast_seek "$cut_pairs"
+cut_ratio=$ratio
 
 expected_first=$(expected_frame "$source" "$cut_start")
 expected_frames=$(awk -v d="$cut_seconds" 'BEGIN { print d * 30 }')
@@ -72,25 +90,17 @@ cut_exactness() {
 }
 cut_front=$(cut_exactness "$work/front cut.mpg")
 cut_fast=$(cut_exactness "$work/fast cut.mpg")
-echo "    exactness (expected first frame $expected_first, $expected_frames frames in sequence):"
-echo "      front:     $cut_front"
-echo "      fast seek: $cut_fast"
+show_exactness "first frame $expected_first, $expected_frames frames in sequence" \
+  "$cut_front" "$cut_fast"
 
 # ---- (b) the thumbnail
-thumb_line=(-y -i "$source" -ss "$thumb_at" -vframes 1 -an -vcodec mjpeg -f mjpeg "$work/front thumb.jpg")
-fast_thumb_line=(-y -ss "$thumb_at" -i "$source" -vframes 1 -an -vcodec mjpeg -f mjpeg "$work/fast thumb.jpg")
-front_thumb() { time_run "$work/front.log" "$front" "${thumb_line[@]}"; }
-fast_thumb() { time_run "$work/fast.log" ffmpeg "${fast_thumb_line[@]}"; }
-
 echo
 echo "(b) thumbnail at ${thumb_at} s (keyframes $(keyframes_around "$source" "$thumb_at"))"
-echo "    front:     lib/ffmpeg ${thumb_line[*]}"
-echo "    hands on:  $(LOOM_FFMPEG=/bin/echo "$front" "${thumb_line[@]}")"
-echo "    fast seek: ffmpeg ${fast_thumb_line[*]}"
-run_pairs "$thumb_pairs" fast_thumb front_thumb
-thumb_ratio=$(ratio_median)
-echo "    time: front $(median "${ours_ms[@]}") ms, fast seek $(median "${base_ms[@]}") ms (medians);" \
-  "front / fast seek per pair: $(ratio_summary)"
+front_line=(-y -i "$source" -ss "$thumb_at" -vframes 1 -an -vcodec mjpeg -f mjpeg "$work/front thumb.jpg")
+fast_line=(-y -ss "$thumb_at" -i "$source" -vframes 1 -an -vcodec mjpeg -f mjpeg "$work/fast thumb.jpg")
+compare_with_fast_seek "$thumb_pairs"
+thumb_ratio=$ratio
+
 expected_thumb=$(expected_frame "$source" "$thumb_at")
 thumb_exactness() {
   local shown
@@ -99,9 +109,7 @@ thumb_exactness() {
 }
 thumb_front=$(thumb_exactness "$work/front thumb.jpg")
 thumb_fast=$(thumb_exactness "$work/fast thumb.jpg")
-echo "    exactness (expected frame $expected_thumb):"
-echo "      front:     $thumb_front"
-echo "      fast seek: $thumb_fast"
+show_exactness "frame $expected_thumb" "$thumb_front" "$thumb_fast"
 
 echo
 echo "load average at start: $load_start, at end: $(load_average) (2 cores)"

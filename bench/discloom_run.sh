@@ -45,28 +45,22 @@ for ((i = 1; i <= vob_count; i++)); do
 done
 
 # DiscLoom's arguments for one file (ZoConvertInfoObjectList::BuildCommandLine)
-# and what they mean to today's ffmpeg.
-discloom_arguments() {
-  printf '%s\n' -y -i "$1" -vcodec mpeg1video -async 1000 -r 30 -acodec mp2 -b 4096kb \
-    -ac 2 -ar 48000 -ab 256k -f mpeg "$2"
-}
-today_arguments() {
-  printf '%s\n' -y -i "$1" -vcodec mpeg1video -async 1000 -r 30 -acodec mp2 -b:v 4096k \
-    -ac 2 -ar 48000 -ab 256k -f mpeg "$2"
-}
-mapfile -t example < <(today_arguments "${sources[0]}" "$work/loop/VTS_01_1.mpg")
-mapfile -t written < <(discloom_arguments "${sources[0]}" "$work/loop/VTS_01_1.mpg")
+# and what they mean to today's ffmpeg, which the plain loop types.
+written=(-y -i "${sources[0]}" -vcodec mpeg1video -async 1000 -r 30 -acodec mp2 -b 4096kb
+  -ac 2 -ar 48000 -ab 256k -f mpeg "$work/loop/VTS_01_1.mpg")
+conversion=(-vcodec mpeg1video -async 1000 -r 30 -acodec mp2 -b:v 4096k -ac 2 -ar 48000 -ab 256k -f mpeg)
+typed=(-y -i "${sources[0]}" "${conversion[@]}" "$work/loop/VTS_01_1.mpg")
+echo "plain loop runs per file: ffmpeg ${typed[*]}"
 handed_on=$(LOOM_FFMPEG=/bin/echo "$front" "${written[@]}")
-echo "plain loop runs per file: ffmpeg ${example[*]}"
-if [[ "$handed_on" != "${example[*]}" ]]; then
+if [[ "$handed_on" != "${typed[*]}" ]]; then
   echo "note: for DiscLoom's line lib/ffmpeg hands on other arguments: $handed_on"
 fi
 
 plain_loop() {
-  local source arguments
+  local source name
   for source in "${sources[@]}"; do
-    mapfile -t arguments < <(today_arguments "$source" "$work/loop/$(basename "$source" .VOB).mpg")
-    ffmpeg "${arguments[@]}" </dev/null || return 1
+    name=${source##*/}
+    ffmpeg -y -i "$source" "${conversion[@]}" "$work/loop/${name%.VOB}.mpg" </dev/null || return 1
   done
 }
 loop_run() {
