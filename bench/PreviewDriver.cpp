@@ -30,15 +30,13 @@
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <functional>
-#include <mutex>
-#include <thread>
 
 #include "cliploom/core/ZoMediaPlayer.h"
 #include "cliploom/windows/UnitFormMain.h"
 #include "platform/media/MpvDevice.h"
+#include "platform/media/MpvRenderThread.h"
 #include "platform/ui/QtPrompts.h"
 #include "platform/ui/WindowStyle.h"
 
@@ -95,34 +93,18 @@ std::unique_ptr<platform::MpvDevice> SilentDevice() {
 
 // libmpv driven as a program would drive it by hand: the options MpvDevice
 // sets (sound off, as for the player here), loadfile and an absolute exact
-// seek, each waited for through its events, and the picture rendered in
-// software on a thread of its own, which libmpv's video output needs. A
-// demuxer offset above 0 makes every exact seek start reading that many
-// seconds before the target, as MpvDevice does for program streams.
+// seek, each waited for through its events. The picture is rendered by the
+// render thread MpvDevice uses (libmpv's video output needs one), so that
+// the two differ only in how they drive libmpv. A demuxer offset above 0
+// makes every exact seek start reading that many seconds before the target,
+// as MpvDevice does for program streams.
 class BareMpv {
  public:
   explicit BareMpv(double demuxerOffset) {
     mpv_ = mpv_create();
-    const std::pair<const char*, const char*> options[] = {
-        {"config", "no"},
-        {"terminal", "no"},
-        {"vo", "libmpv"},
-        {"ao", "null"},
-        {"idle", "yes"},
-        {"keep-open", "yes"},
-        {"pause", "yes"},
-        {"hr-seek", "yes"},
-        {"osd-level", "0"},
-        {"osc", "no"},
-        {"input-default-bindings", "no"},
-        {"load-scripts", "no"},
-        {"ytdl", "no"},
-        {"hwdec", "no"},
-        {"sub-auto", "no"},
-        {"audio-file-auto", "no"},
-        {"audio-display", "no"},
-    };
-    for (const auto& [name, value] : options) mpv_set_option_string(mpv_, name, value);
+    for (const auto& [name, value] : platform::MpvDevice::Settings({.audio = false})) {
+      mpv_set_option_string(mpv_, name, value);
+    }
     if (demuxerOffset > 0) {
       mpv_set_option(mpv_, "hr-seek-demuxer-offset", MPV_FORMAT_DOUBLE, &demuxerOffset);
     }
@@ -131,28 +113,11 @@ class BareMpv {
     mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, api},
                                  {MPV_RENDER_PARAM_INVALID, nullptr}};
     mpv_render_context_create(&render_, mpv_, params);
-    mpv_render_context_set_update_callback(
-        render_,
-        [](void* self) {
-          auto* bare = static_cast<BareMpv*>(self);
-          {
-            std::lock_guard lock(bare->mutex_);
-            bare->update_ = true;
-          }
-          bare->wake_.notify_one();
-        },
-        this);
-    renderer_ = std::thread([this] { Render(); });
+    renderer_ = std::make_unique<platform::MpvRenderThread>(render_, [] {});
   }
 
   ~BareMpv() {
-    mpv_render_context_set_update_callback(render_, nullptr, nullptr);
-    {
-      std::lock_guard lock(mutex_);
-      stop_ = true;
-    }
-    wake_.notify_one();
-    renderer_.join();
+    renderer_.reset();
     mpv_render_context_free(render_);
     mpv_terminate_destroy(mpv_);
   }
@@ -172,8 +137,7 @@ class BareMpv {
     int64_t height = 0;
     mpv_get_property(mpv_, "width", MPV_FORMAT_INT64, &width);
     mpv_get_property(mpv_, "height", MPV_FORMAT_INT64, &height);
-    std::lock_guard lock(mutex_);
-    size_ = QSize(static_cast<int>(width), static_cast<int>(height));
+    renderer_->SetTargetSize(QSize(static_cast<int>(width), static_cast<int>(height)));
     return true;
   }
 
@@ -194,8 +158,7 @@ class BareMpv {
     const char* args[] = {"stop", nullptr};
     mpv_command(mpv_, args);
     WaitFor([](mpv_event_id id) { return id == MPV_EVENT_END_FILE; });
-    std::lock_guard lock(mutex_);
-    picture_ = QImage();
+    renderer_->Clear();
   }
 
   int PositionMs() const {
@@ -204,10 +167,7 @@ class BareMpv {
     return qRound(seconds * 1000);
   }
 
-  QImage Picture() const {
-    std::lock_guard lock(mutex_);
-    return picture_;
-  }
+  QImage Picture() const { return renderer_->Frame(); }
 
  private:
   bool WaitFor(const std::function<bool(mpv_event_id)>& done) {
@@ -219,45 +179,9 @@ class BareMpv {
     return false;
   }
 
-  void Render() {
-    for (;;) {
-      QSize size;
-      {
-        std::unique_lock lock(mutex_);
-        wake_.wait(lock, [this] { return stop_ || update_; });
-        if (stop_) return;
-        update_ = false;
-        size = size_;
-      }
-      if ((mpv_render_context_update(render_) & MPV_RENDER_UPDATE_FRAME) == 0) continue;
-      QImage image(size, QImage::Format_RGB32);
-      int sizeParam[2] = {size.width(), size.height()};
-      char format[] = "bgr0";
-      size_t stride = static_cast<size_t>(image.bytesPerLine());
-      int block = 0;
-      mpv_render_param params[] = {
-          {MPV_RENDER_PARAM_SW_SIZE, sizeParam},
-          {MPV_RENDER_PARAM_SW_FORMAT, format},
-          {MPV_RENDER_PARAM_SW_STRIDE, &stride},
-          {MPV_RENDER_PARAM_SW_POINTER, image.bits()},
-          {MPV_RENDER_PARAM_BLOCK_FOR_TARGET_TIME, &block},
-          {MPV_RENDER_PARAM_INVALID, nullptr},
-      };
-      if (mpv_render_context_render(render_, params) < 0) continue;
-      std::lock_guard lock(mutex_);
-      picture_ = std::move(image);
-    }
-  }
-
   mpv_handle* mpv_ = nullptr;
   mpv_render_context* render_ = nullptr;
-  mutable std::mutex mutex_;
-  std::condition_variable wake_;
-  bool update_ = false;
-  bool stop_ = false;
-  QSize size_{64, 48};
-  QImage picture_;
-  std::thread renderer_;
+  std::unique_ptr<platform::MpvRenderThread> renderer_;
 };
 
 // The editor's player with a display widget that shows its picture.
