@@ -38,8 +38,8 @@ echo "load average at start: $load_start"
 echo "making a ${clip_seconds} s 640x480 MPEG-2 program stream with the frame barcode..."
 make_barcode_clip "$source" "$clip_seconds" 640x480
 echo "clip: start time $(probe "$source" format=start_time) s, video from" \
-  "$(probe "$source" stream=start_time v:0) s, $(probe "$source" stream=has_b_frames v:0)" \
-  "B-frame delay, $(read_barcodes "$source" | barcode_run)"
+  "$(probe "$source" stream=start_time v:0) s, B-frames (reorder delay" \
+  "$(probe "$source" stream=has_b_frames v:0)), $(read_barcodes "$source" | barcode_run)"
 
 # The two sides of a comparison: the front with the line a program writes,
 # and the system ffmpeg with the fast seek, each line in its array.
