@@ -2,8 +2,9 @@
 # Shared steps of the benchmark scripts; sourced, not run, from the
 # repository root.
 #
-# Every time is the wall clock of whole processes, taken in the script around
-# the process. The two sides of a comparison run in pairs, one of each, the
+# Every time taken here is the wall clock of a whole process, taken around
+# the process (the preview's open and seek, compared inside one process, are
+# timed by its driver). The two sides of a comparison run in pairs, one of each, the
 # order swapped from pair to pair so that neither always finds the warmer
 # cache; the result is the median of the per-pair ratios (ours / baseline),
 # which a slow moment on a busy machine moves less than a ratio of medians.
