@@ -68,13 +68,17 @@ echo "(i) open and exact seek, ${#targets[@]} targets from $((${targets[0]%%:*} 
 # Times (open + seek) of one side, one a line in round order.
 side_ms() { awk -v side="$1" '$4 == side { print $10 + $12 }' "$work/pairs.txt"; }
 side_part() { awk -v side="$1" -v col="$2" '$4 == side { print $col }' "$work/pairs.txt" | median_of_lines; }
-# "N of M exact" and the misses as "target ms: frame shown / expected".
+# "N of M exact" and the first few misses as "target ms: frame shown / expected".
 side_exactness() {
   awk -v side="$1" '$4 == side {
       total++
-      if ($14 == $8) exact++; else misses = misses sprintf(" %d ms: %d/%d", $6, $14, $8)
+      if ($14 == $8) exact++
+      else if (++missed <= 4) misses = misses sprintf(" %d ms: %d/%d", $6, $14, $8)
     }
-    END { printf "%d of %d exact%s", exact, total, misses ? "; shown/expected at" misses : "" }' "$work/pairs.txt"
+    END {
+      printf "%d of %d exact", exact, total
+      if (missed) printf "; shown/expected at%s%s", misses, (missed > 4) ? " ..." : ""
+    }' "$work/pairs.txt"
 }
 mapfile -t ours_ms < <(side_ms player)
 mapfile -t base_ms < <(side_ms bare)
