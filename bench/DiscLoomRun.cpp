@@ -1,6 +1,11 @@
-// Drives one DiscLoom run headless for the benchmark: queues the files given
-// after the save folder, presses the convert button, answers every box with
-// OK, and prints "<milliseconds> <peak resident KiB> <states...>".
+// discloom_bench_run SAVE_DIR SOURCE...: one whole DiscLoom conversion run,
+// headless, for bench/discloom_run.sh, which times this process from its
+// start to its end. It makes the main window as the program does, queues the
+// files, presses the convert button and answers every box with OK; then it
+// prints
+//   run_ms <the run alone> peak_kib <this process's peak resident memory>
+//   states <the state of each queued file>
+// and exits 0 only when every file was converted.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -8,6 +13,7 @@
 #include <QTableWidget>
 #include <cstdio>
 
+#include "discloom/core/ZoConvertInfo.h"
 #include "discloom/windows/UnitMain.h"
 #include "platform/ui/Prompts.h"
 
@@ -28,14 +34,14 @@ class OkPrompts final : public platform::Prompts {
   }
 };
 
-// The process's peak resident memory in KiB, from /proc.
-QByteArray PeakResidentKiB() {
+// The process's peak resident memory in KiB, from /proc; -1 when unknown.
+long PeakResidentKiB() {
   QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return "?";
+  if (!status.open(QIODevice::ReadOnly)) return -1;
   for (const QByteArray& line : status.readAll().split('\n')) {
-    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0);
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
   }
-  return "?";
+  return -1;
 }
 
 }  // namespace
@@ -58,10 +64,16 @@ int main(int argc, char** argv) {
   window.BtnConvertClick();
   const qint64 elapsed = timer.elapsed();
 
-  std::printf("%lld %s", static_cast<long long>(elapsed), PeakResidentKiB().constData());
-  for (int i = 0; i < window.ListViewConvertFile->rowCount(); ++i) {
-    std::printf(" %s", window.ListViewConvertFile->item(i, 1)->text().toUtf8().constData());
+  // The run takes converted files off the queue only at the next press, so
+  // every queued file is still there with its outcome.
+  bool allConverted = window.ConvertList.Count() == argc - 2;
+  std::printf("run_ms %lld peak_kib %ld\nstates", static_cast<long long>(elapsed),
+              PeakResidentKiB());
+  for (int i = 0; i < window.ConvertList.Count(); ++i) {
+    const discloom::TConvertState state = window.ConvertList.GetConvertInfo(i).State;
+    allConverted = allConverted && state == discloom::TConvertState::csConverted;
+    std::printf(" %s", discloom::StateText(state).toUtf8().constData());
   }
   std::printf("\n");
-  return 0;
+  return allConverted ? 0 : 1;
 }

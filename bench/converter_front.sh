@@ -1,76 +1,119 @@
 #!/usr/bin/env bash
-# Times the converter front against the plain system ffmpeg, in one run:
-#  (a) a 20 s cut at 5:00 of a 10-minute 320x240 MPEG-1 clip, as ClipLoom
-#      writes it, through the process runner and lib/ffmpeg, against the same
-#      cut run directly on the system ffmpeg with today's options (the very
-#      arguments the front hands on), so the ratio is the cost of the runner
-#      and the front. For comparison it also shows the plain input seek
-#      "-ss S -t D -i SRC", which is faster but not frame-exact in MPEG
-#      program streams.
-#  (b) the one-frame thumbnail at 9:50 of that clip in ClipLoom's first form
-#      through lib/ffmpeg, against the literal "-i SRC -ss T" form on the
-#      system ffmpeg (which decodes everything before T).
-# Times are wall clock, median of several interleaved runs; on a busy machine
-# single runs vary by tens of percent. Goals: (a) <= 1.03, (b) <= 0.1.
+# Times the converter front (build/release/lib/ffmpeg, started as a whole
+# process with the arguments the programs write) against the fastest form a
+# user would type on the system ffmpeg, and checks what each wrote:
+#  (a) the editor's cut: 20 s of a 10-minute MPEG-2 program stream (640x480,
+#      B-frames, a keyframe every half second, sine audio) from a start that
+#      is not a keyframe, as ClipLoom writes it ("-t D -i SRC ... -ss S"),
+#      against the input seek "-ss S -i SRC -t D". Exact: the first frame
+#      is the source's first frame at or after S, then 600 frames in sequence.
+#  (b) the editor's thumbnail ("-i SRC -ss T -vframes 1 ... mjpeg") late in
+#      the clip, against "-ss T -i SRC -vframes 1 ...". Exact: the picture is
+#      the source's first frame at or after T.
+# Each frame of the clip carries its index as a barcode (bench/lib.sh), read
+# back from the outputs. Goals: (a) ratio <= 1.2 and exact, (b) <= 1.5 and exact.
+#
+# Sizes for trying it out: BENCH_CLIP_SECONDS (600), BENCH_CUT_START (middle
+# of the clip + 0.4), BENCH_CUT_SECONDS (20), BENCH_THUMB_AT (29.7 s before
+# the end), BENCH_CUT_PAIRS (7), BENCH_THUMB_PAIRS (11).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 source bench/lib.sh
-bench_build loom_bench_run lib_ffmpeg
+bench_build lib_ffmpeg
 
-runner=build/release/loom_bench_run
-ffmpeg=$(command -v ffmpeg)
+front=build/release/lib/ffmpeg
+clip_seconds=${BENCH_CLIP_SECONDS:-600}
+cut_start=${BENCH_CUT_START:-$(awk -v s="$clip_seconds" 'BEGIN { print int(s / 2) + 0.4 }')}
+cut_seconds=${BENCH_CUT_SECONDS:-20}
+thumb_at=${BENCH_THUMB_AT:-$(awk -v s="$clip_seconds" 'BEGIN { print s - 29.7 }')}
+cut_pairs=${BENCH_CUT_PAIRS:-7}
+thumb_pairs=${BENCH_THUMB_PAIRS:-11}
+
 bench_workdir
 source="$work/source clip.mpg"
 
-echo "load: $(cut -d" " -f1-3 /proc/loadavg)"
-echo "making a 10-minute 320x240 clip..."
-"$ffmpeg" -hide_banner -loglevel error -y \
-  -f lavfi -i testsrc=size=320x240:rate=25:duration=600 \
-  -f lavfi -i sine=frequency=440:sample_rate=48000:duration=600 -shortest "$source" </dev/null
+load_start=$(load_average)
+echo "load average at start: $load_start"
+echo "making a ${clip_seconds} s 640x480 MPEG-2 program stream with the frame barcode..."
+make_barcode_clip "$source" "$clip_seconds" 640x480
+echo "clip: start time $(probe "$source" format=start_time) s, video from" \
+  "$(probe "$source" stream=start_time v:0) s, B-frames (reorder delay" \
+  "$(probe "$source" stream=has_b_frames v:0)), $(read_barcodes "$source" | barcode_run)"
 
-# Milliseconds of one direct run of the system ffmpeg with the given arguments.
-direct_ms() {
-  local start end
-  start=$(date +%s%N)
-  "$ffmpeg" "$@" </dev/null >/dev/null 2>&1
-  end=$(date +%s%N)
-  echo $(((end - start) / 1000000))
+# The two sides of a comparison: the front with the line a program writes,
+# and the system ffmpeg with the fast seek, each line in its array.
+front_run() { time_run "$work/front.log" "$front" "${front_line[@]}"; }
+fast_run() { time_run "$work/fast.log" ffmpeg "${fast_line[@]}"; }
+
+# Shows both lines (and what the front hands on), times them in PAIRS
+# interleaved pairs and shows the times; leaves the median per-pair ratio in
+# $ratio.
+compare_with_fast_seek() {
+  echo "    front:     lib/ffmpeg ${front_line[*]}"
+  echo "    hands on:  $(LOOM_FFMPEG=/bin/echo "$front" "${front_line[@]}")"
+  echo "    fast seek: ffmpeg ${fast_line[*]}"
+  run_pairs "$1" fast_run front_run
+  ratio=$(ratio_median)
+  echo "    time: front $(median "${ours_ms[@]}") ms, fast seek $(median "${base_ms[@]}") ms" \
+    "(medians); front / fast seek per pair: $(ratio_summary)"
 }
 
-# Milliseconds of one run through the runner and the front.
-runner_ms() {
-  local result
-  result=$("$runner" "$1" 2>/dev/null)
-  echo "${result%% *}"
+# Shows the exactness of what each side wrote: WHAT is expected, then the
+# verdicts of the front and the fast seek.
+show_exactness() {
+  echo "    exactness (expected $1):"
+  echo "      front:     $2"
+  echo "      fast seek: $3"
 }
 
+# ---- (a) the cut
+echo
+echo "(a) cut ${cut_seconds} s at ${cut_start} s (keyframes $(keyframes_around "$source" "$cut_start"))"
+front_line=(-y -t "$cut_seconds" -i "$source" -async 100 -r 30 -ss "$cut_start"
+  -vcodec mpeg1video -b 2048kb -f mpeg -acodec mp2 -ac 2 -ar 48000 -ab 256kb "$work/front cut.mpg")
+fast_line=(-y -ss "$cut_start" -i "$source" -t "$cut_seconds" -async 1 -r 30
+  -vcodec mpeg1video -b:v 2048k -f mpeg -acodec mp2 -ac 2 -ar 48000 -b:a 256k "$work/fast cut.mpg")
+compare_with_fast_seek "$cut_pairs"
+cut_ratio=$ratio
 
-codec="-vcodec mpeg1video -b 2048kb -f mpeg -acodec mp2 -ac 2 -ar 48000 -ab 256kb"
-today="-vcodec mpeg1video -b:v 2048k -f mpeg -acodec mp2 -ac 2 -ar 48000 -ab 256k"
-cut_line="lib/ffmpeg -y  -t 20  -i \"$source\" -async 100 -r 30  -ss 300  $codec \"$work/cut.mpg\""
-thumb_line="lib/ffmpeg -y -i \"$source\" -ss 590 -vframes 1 -an -vcodec mjpeg -f mjpeg \"$work/thumb.jpg\""
+expected_first=$(expected_frame "$source" "$cut_start")
+expected_frames=$(awk -v d="$cut_seconds" 'BEGIN { print d * 30 }')
+# "exact" when the cut starts on the expected frame and runs on in sequence
+# for the expected number of frames.
+cut_exactness() {
+  local run
+  run=$(read_barcodes "$1" | barcode_run)
+  awk -v run="$run" -v first="$expected_first" -v frames="$expected_frames" 'BEGIN {
+    split(run, f, /[ ,]+/)  # first F N frames last L K out
+    printf "%s -> %s", run, (f[2] == first && f[3] == frames && f[7] == 0) ? "exact" : "NOT exact" }'
+}
+cut_front=$(cut_exactness "$work/front cut.mpg")
+cut_fast=$(cut_exactness "$work/fast cut.mpg")
+show_exactness "first frame $expected_first, $expected_frames frames in sequence" \
+  "$cut_front" "$cut_fast"
 
-runs=11
-front_cut=() direct_cut=() plain_cut=()
-for _ in $(seq $runs); do
-  front_cut+=("$(runner_ms "$cut_line")")
-  # shellcheck disable=SC2086
-  direct_cut+=("$(direct_ms -y -ss 297 -i "$source" -ss 3 -t 20 -async 100 -r 30 $today "$work/direct.mpg")")
-  # shellcheck disable=SC2086
-  plain_cut+=("$(direct_ms -y -ss 300 -t 20 -i "$source" -async 100 -r 30 $today "$work/plain.mpg")")
-done
+# ---- (b) the thumbnail
+echo
+echo "(b) thumbnail at ${thumb_at} s (keyframes $(keyframes_around "$source" "$thumb_at"))"
+front_line=(-y -i "$source" -ss "$thumb_at" -vframes 1 -an -vcodec mjpeg -f mjpeg "$work/front thumb.jpg")
+fast_line=(-y -ss "$thumb_at" -i "$source" -vframes 1 -an -vcodec mjpeg -f mjpeg "$work/fast thumb.jpg")
+compare_with_fast_seek "$thumb_pairs"
+thumb_ratio=$ratio
 
-front_thumb=() literal_thumb=()
-for _ in $(seq 3); do
-  front_thumb+=("$(runner_ms "$thumb_line")")
-  literal_thumb+=("$(direct_ms -y -i "$source" -ss 590 -vframes 1 -an -vcodec mjpeg -f mjpeg "$work/literal.jpg")")
-done
+expected_thumb=$(expected_frame "$source" "$thumb_at")
+thumb_exactness() {
+  local shown
+  shown=$(read_barcodes "$1")
+  echo "frame $shown -> $([[ "$shown" == "$expected_thumb" ]] && echo exact || echo "NOT exact")"
+}
+thumb_front=$(thumb_exactness "$work/front thumb.jpg")
+thumb_fast=$(thumb_exactness "$work/fast thumb.jpg")
+show_exactness "frame $expected_thumb" "$thumb_front" "$thumb_fast"
 
-fc=$(median "${front_cut[@]}") dc=$(median "${direct_cut[@]}") pc=$(median "${plain_cut[@]}")
-ft=$(median "${front_thumb[@]}") lt=$(median "${literal_thumb[@]}")
-echo "cut 20 s at 5:00: runner+front ${fc} ms, system ffmpeg same options ${dc} ms, plain input seek ${pc} ms"
-echo "thumbnail at 9:50: runner+front ${ft} ms, literal \"-i SRC -ss T\" ${lt} ms"
-echo "(a) cut through runner and front / system ffmpeg, today's options: $(ratio "$fc" "$dc") (goal <= 1.03)"
-echo "    (for comparison: / plain input seek: $(ratio "$fc" "$pc"))"
-echo "(b) thumbnail through the front / literal form on the system ffmpeg: $(ratio "$ft" "$lt") (goal <= 0.1)"
+echo
+echo "load average at start: $load_start, at end: $(load_average) (2 cores)"
+echo "(a) cut:       front / fast seek $cut_ratio (goal <= 1.2: $(meets "$cut_ratio" 1.2));" \
+  "front ${cut_front##*-> }, fast seek ${cut_fast##*-> }"
+echo "(b) thumbnail: front / fast seek $thumb_ratio (goal <= 1.5: $(meets "$thumb_ratio" 1.5));" \
+  "front ${thumb_front##*-> }, fast seek ${thumb_fast##*-> }"

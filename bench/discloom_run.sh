@@ -1,8 +1,20 @@
 #!/usr/bin/env bash
-# Times a DiscLoom run over 5 small video object files (driven headless, through
-# the process runner and lib/ffmpeg) against a shell loop that runs the system
-# ffmpeg with the same conversion, one file after the other, in one run.
-# Prints the ratio (goal <= 1.03) and the program's peak memory during the run.
+# Times a whole DiscLoom conversion against a plain shell loop of the same
+# conversions, and checks that both wrote the same:
+#  - DiscLoom: a headless driver process (discloom_bench_run) started per run,
+#    program start and end included, that makes the main window, queues the
+#    DVD video object files and presses the convert button; the run converts
+#    them one after the other through the process runner and lib/ffmpeg.
+#  - Plain loop: a shell loop that runs the system ffmpeg on each file with the
+#    arguments DiscLoom's command line (ZoConvertInfo) comes to in today's
+#    syntax.
+# Sources: 720x480 NTSC DVD streams of a minute each (-target ntsc-dvd).
+# Exact: each of DiscLoom's outputs exists and has the video frame count and
+# duration of the loop's output for the same file. Goal: ratio <= 1.02.
+# Also the DiscLoom process's peak resident memory.
+#
+# Sizes for trying it out: BENCH_VOB_COUNT (5), BENCH_VOB_SECONDS (60),
+# BENCH_PAIRS (5).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,48 +22,97 @@ source bench/lib.sh
 bench_build discloom_bench_run lib_ffmpeg
 
 driver=build/release/discloom_bench_run
-ffmpeg=$(command -v ffmpeg)
+front=build/release/lib/ffmpeg
+vob_count=${BENCH_VOB_COUNT:-5}
+vob_seconds=${BENCH_VOB_SECONDS:-60}
+pairs=${BENCH_PAIRS:-5}
+export QT_QPA_PLATFORM=offscreen
+
 bench_workdir
 mkdir -p "$work/VIDEO_TS" "$work/app" "$work/loop"
 
-echo "load: $(cut -d" " -f1-3 /proc/loadavg)"
-echo "making 5 VOB files of 10 s at 352x240..."
+load_start=$(load_average)
+echo "load average at start: $load_start"
+echo "making $vob_count DVD video object files of ${vob_seconds} s at 720x480..."
 sources=()
-for i in 1 2 3 4 5; do
+for ((i = 1; i <= vob_count; i++)); do
   source="$work/VIDEO_TS/VTS_01_$i.VOB"
-  "$ffmpeg" -hide_banner -loglevel error -y \
-    -f lavfi -i testsrc=size=352x240:rate=29.97:duration=10 \
-    -f lavfi -i sine=frequency=440:sample_rate=48000:duration=10 -shortest \
-    -c:v mpeg2video -b:v 3000k -c:a mp2 -f vob "$source" </dev/null
+  ffmpeg -hide_banner -loglevel error -y \
+    -f lavfi -i "testsrc=size=720x480:rate=30000/1001:duration=$vob_seconds" \
+    -f lavfi -i "sine=frequency=$((220 * i)):sample_rate=48000:duration=$vob_seconds" \
+    -shortest -target ntsc-dvd "$source" </dev/null
   sources+=("$source")
 done
 
-# The conversion the front runs for each file.
-loop_ms() {
-  local start end
-  start=$(date +%s%N)
+# DiscLoom's arguments for one file (ZoConvertInfoObjectList::BuildCommandLine)
+# and what they mean to today's ffmpeg, which the plain loop types.
+written=(-y -i "${sources[0]}" -vcodec mpeg1video -async 1000 -r 30 -acodec mp2 -b 4096kb
+  -ac 2 -ar 48000 -ab 256k -f mpeg "$work/loop/VTS_01_1.mpg")
+conversion=(-vcodec mpeg1video -async 1000 -r 30 -acodec mp2 -b:v 4096k -ac 2 -ar 48000 -ab 256k -f mpeg)
+typed=(-y -i "${sources[0]}" "${conversion[@]}" "$work/loop/VTS_01_1.mpg")
+echo "plain loop runs per file: ffmpeg ${typed[*]}"
+handed_on=$(LOOM_FFMPEG=/bin/echo "$front" "${written[@]}")
+if [[ "$handed_on" != "${typed[*]}" ]]; then
+  echo "note: for DiscLoom's line lib/ffmpeg hands on other arguments: $handed_on"
+fi
+
+plain_loop() {
+  local source name
   for source in "${sources[@]}"; do
-    name=$(basename "$source" .VOB)
-    "$ffmpeg" -y -i "$source" -vcodec mpeg1video -async 1000 -r 30 -acodec mp2 -b:v 4096k \
-      -ac 2 -ar 48000 -ab 256k -f mpeg "$work/loop/$name.mpg" </dev/null >/dev/null 2>&1
+    name=${source##*/}
+    ffmpeg -y -i "$source" "${conversion[@]}" "$work/loop/${name%.VOB}.mpg" </dev/null || return 1
   done
-  end=$(date +%s%N)
-  echo $(((end - start) / 1000000))
+}
+loop_run() {
+  rm -f "$work/loop"/*.mpg
+  time_run "$work/loop.log" plain_loop
 }
 
-
-runs=5
-app=() loop=() peak=0
-for _ in $(seq $runs); do
+peak_kib=0 run_ms=()
+discloom_run() {
   rm -f "$work/app"/*.mpg
-  read -r ms kib states <<<"$("$driver" "$work/app/" "${sources[@]}")"
-  app+=("$ms")
-  ((kib > peak)) && peak=$kib
-  loop+=("$(loop_ms)")
-done
-echo "states of the last run: $states"
+  time_run "$work/app.log" "$driver" "$work/app/" "${sources[@]}"
+  local kib
+  kib=$(awk '$1 == "run_ms" { print $4 }' "$work/app.log")
+  run_ms+=("$(awk '$1 == "run_ms" { print $2 }' "$work/app.log")")
+  ((kib > peak_kib)) && peak_kib=$kib
+  return 0
+}
 
-a=$(median "${app[@]}") l=$(median "${loop[@]}")
-echo "DiscLoom run over 5 VOBs: ${a} ms; shell loop of the same conversions: ${l} ms (medians of $runs)"
-echo "ratio DiscLoom / shell loop: $(ratio "$a" "$l") (goal <= 1.03)"
-echo "peak resident memory of the program during the run: $((peak / 1024)) MiB"
+echo
+echo "timing $pairs pairs (DiscLoom over $vob_count files / plain loop over the same)..."
+run_pairs "$pairs" loop_run discloom_run
+ratio=$(ratio_median)
+echo "time: DiscLoom process $(median "${ours_ms[@]}") ms (of which the run itself" \
+  "$(median "${run_ms[@]}") ms), plain loop $(median "${base_ms[@]}") ms (medians)"
+echo "DiscLoom / plain loop per pair: $(ratio_summary)"
+echo "states of the last DiscLoom run: $(awk '$1 == "states" { $1 = ""; print substr($0, 2) }' "$work/app.log")"
+echo "peak resident memory of the DiscLoom process: $((peak_kib / 1024)) MiB"
+
+echo
+echo "exactness of the last runs (video frames, duration in s; DiscLoom / plain loop):"
+exact=yes
+for source in "${sources[@]}"; do
+  name=$(basename "$source" .VOB).mpg
+  ours="$work/app/$name" theirs="$work/loop/$name"
+  if [[ ! -f "$ours" ]]; then
+    echo "  $name: DiscLoom wrote no output -> NOT exact"
+    exact=no
+    continue
+  fi
+  ours_facts="$(count_frames "$ours") frames, $(probe "$ours" format=duration) s"
+  theirs_facts="$(count_frames "$theirs") frames, $(probe "$theirs" format=duration) s"
+  same_bytes=$(cmp -s "$ours" "$theirs" && echo "same bytes" || echo "bytes differ")
+  if [[ "$ours_facts" == "$theirs_facts" ]]; then
+    verdict=exact
+  else
+    verdict="NOT exact"
+    exact=no
+  fi
+  echo "  $name: $ours_facts / $theirs_facts ($same_bytes) -> $verdict"
+done
+
+echo
+echo "load average at start: $load_start, at end: $(load_average) (2 cores)"
+echo "DiscLoom / plain loop: $ratio (goal <= 1.02: $(meets "$ratio" 1.02));" \
+  "outputs exact: $exact; peak memory $((peak_kib / 1024)) MiB"

@@ -44,15 +44,11 @@ long long EntryIdOf(const mpv_node& result) {
 
 void UseMpvNumericLocale() { std::setlocale(LC_NUMERIC, "C"); }
 
-MpvDevice::MpvDevice(Options options, QObject* parent) : QObject(parent) {
-  mpv_ = mpv_create();
-  if (!mpv_) return;
-
-  const std::pair<const char*, const char*> settings[] = {
+std::vector<std::pair<const char*, const char*>> MpvDevice::Settings(Options options) {
+  std::vector<std::pair<const char*, const char*>> settings = {
       {"config", "no"},
       {"terminal", "no"},
       {"vo", "libmpv"},
-      {"ao", options.audio ? "" : "null"},
       {"idle", "yes"},
       {"keep-open", "yes"},
       {"pause", "yes"},
@@ -67,9 +63,15 @@ MpvDevice::MpvDevice(Options options, QObject* parent) : QObject(parent) {
       {"audio-file-auto", "no"},
       {"audio-display", "no"},
   };
-  for (const auto& [name, value] : settings) {
-    if (*value) mpv_set_option_string(mpv_, name, value);
-  }
+  if (!options.audio) settings.emplace_back("ao", "null");
+  return settings;
+}
+
+MpvDevice::MpvDevice(Options options, QObject* parent) : QObject(parent) {
+  mpv_ = mpv_create();
+  if (!mpv_) return;
+
+  for (const auto& [name, value] : Settings(options)) mpv_set_option_string(mpv_, name, value);
   if (mpv_initialize(mpv_) < 0) {
     mpv_terminate_destroy(mpv_);
     mpv_ = nullptr;

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/media/MediaDevice.h"
 
@@ -32,6 +34,10 @@ class MpvDevice final : public QObject, public MediaDevice {
     // Off: no sound at all (tests, benchmarks).
     bool audio = true;
   };
+
+  // The options the device gives libmpv before it starts it, as name and
+  // value, in order.
+  static std::vector<std::pair<const char*, const char*>> Settings(Options options);
 
   explicit MpvDevice(Options options, QObject* parent = nullptr);
   MpvDevice() : MpvDevice(Options{}) {}
