@@ -86,6 +86,9 @@ ratio_summary() {
     printf "median %.3f (lowest %.3f, highest %.3f of %d pairs)", m, v[1], v[NR], NR }'
 }
 
+# A / B to three decimals.
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+
 # The median per-pair ratio alone.
 ratio_median() { printf '%.3f' "$(pair_ratios | median_of_lines)"; }
 
