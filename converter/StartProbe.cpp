@@ -18,10 +18,12 @@ constexpr double kFirstWindow = 2.0;
 // Packets are read this far past the start: every frame shown within a frame
 // after the start has been decoded by then.
 constexpr double kLookAhead = 1.0;
-// No frame is shown later than this after it is decoded. A keyframe whose
-// packet carries no presentation time is taken to be shown this late, so
-// that it is only chosen when it surely comes at or before the start.
-constexpr double kLongestReorder = 0.5;
+// No frame is shown later than this after it is decoded: five frames at 25
+// frames a second, more than the B-frames that MPEG-2 and MPEG-4 encoders put
+// between two pictures they refer to (at most three in practice). A keyframe
+// whose packet carries no presentation time is taken to be shown this late,
+// so that it is only chosen when it surely comes at or before the start.
+constexpr double kLongestReorder = 0.2;
 // A time within this of the start counts as the start.
 constexpr double kSameTime = 1e-6;
 
