@@ -1,11 +1,11 @@
 #include "cliploom/core/ZoJointJob.h"
 
 #include <QDir>
-#include <QFile>
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
 
+#include "cliploom/core/FileJoin.h"
 #include "cliploom/core/FolderTree.h"
 #include "cliploom/core/JobProgress.h"
 #include "cliploom/core/JobSettings.h"
@@ -16,8 +16,6 @@
 
 namespace cliploom {
 namespace {
-
-constexpr qint64 kCopyChunk = 1 << 20;
 
 int ClampedToBar(qint64 value) {
   return static_cast<int>(std::min<qint64>(value, std::numeric_limits<int>::max()));
@@ -109,24 +107,16 @@ bool TZoJointJob::CutAll(const TJobSettings& settings, const TZoJointMovInfoMana
 
 bool TZoJointJob::JoinIntermediates(const TJobSettings& settings, int count) {
   JobStatusView& view = *view_;
-  QFile joint(settings.WorkDir + QStringLiteral("joint.mpg"));
-  if (!joint.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    throw std::runtime_error("joint.mpg cannot be made");
-  view.SetProgressRange(0, count - 1);
-  for (int i = 0; i < count; ++i) {
+  QStringList parts;
+  for (int i = 0; i < count; ++i)
+    parts << settings.WorkDir + QString::number(i) + QStringLiteral(".mpg");
+  // The bar's range is set once joint.mpg has been made, before the first part.
+  const auto starting = [&view, count](int i) {
+    if (i == 0) view.SetProgressRange(0, count - 1);
     view.SetProgress(i);
-    QFile part(settings.WorkDir + QString::number(i) + QStringLiteral(".mpg"));
-    if (!part.open(QIODevice::ReadOnly))
-      throw std::runtime_error("an intermediate file is missing");
-    while (!part.atEnd()) {
-      const QByteArray chunk = part.read(kCopyChunk);
-      if (chunk.isEmpty() || joint.write(chunk) != chunk.size())
-        throw std::runtime_error("joint.mpg cannot be written");
-    }
-    if (Cancelled()) return false;
-  }
-  if (!joint.flush()) throw std::runtime_error("joint.mpg cannot be written");
-  return true;
+  };
+  return JoinFiles(parts, settings.WorkDir + QStringLiteral("joint.mpg"), starting,
+                   [this] { return Cancelled(); });
 }
 
 void TZoJointJob::Convert(const QString& commandLine) {
