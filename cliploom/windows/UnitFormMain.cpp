@@ -75,6 +75,7 @@ TFormMain::TFormMain(platform::Prompts& prompts, std::unique_ptr<platform::Media
   platform::ConnectGuarded(prompts_, TimerPlayCutZone, &QTimer::timeout, this,
                            &TFormMain::TimerPlayCutZoneTimer);
 
+  ConnectKeys();
   FormCreate();
 }
 
@@ -261,6 +262,7 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
         break;
     }
   }
+  if (ListKeyFilter(watched, event)) return true;
   return AppMessage(watched, event);
 }
 

@@ -97,6 +97,12 @@ class TFormMain : public QWidget {
   void pngBtnPlayTargetMovClick();
   void LVTargetMovDblClick();
 
+  // The keys users of cut tools expect: Space plays or stops the preview
+  // (when no list or button takes it), I and O set the start and end marks
+  // as their buttons do; Return on a source row loads it, on a candidate
+  // plays it.
+  void ConnectKeys();
+
   // Saving: each asks for the output settings, then runs the job, which the
   // progress window shows. The dialog and the window are made at start
   // and given here.
@@ -154,6 +160,7 @@ class TFormMain : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
 
  private:
@@ -165,6 +172,8 @@ class TFormMain : public QWidget {
   // The application-wide hook: routes files dropped on the source list to
   // DropFiles and lets every other event pass.
   bool AppMessage(QObject* watched, QEvent* event);
+  // Return in the source list loads the row; in the candidates it plays one.
+  bool ListKeyFilter(QObject* watched, QEvent* event);
   // Writes LVSorceMov's rows from SorceMovList.
   void RefreshSorceMovList();
   void ResetPreviewMarks(bool trackBarEnabled);

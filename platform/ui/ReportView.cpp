@@ -21,6 +21,8 @@ void MakeReportView(QTableWidget& view, QAbstractItemView::SelectionMode selecti
   view.setSelectionBehavior(QAbstractItemView::SelectRows);
   view.setSelectionMode(selection);
   view.setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Tab moves on to the next control; the arrow keys move inside the list.
+  view.setTabKeyNavigation(false);
   KeepSelectionVisible(view);
 }
 
