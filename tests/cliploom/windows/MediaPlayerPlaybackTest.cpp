@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <map>
 
+#include "cliploom/core/PreviewFit.h"
 #include "cliploom/core/ZoMediaPlayer.h"
 #include "platform/media/MpvDevice.h"
 #include "tests/support/MediaMaker.h"
@@ -176,6 +177,70 @@ bool AllBlack(const QImage& image, const QRect& area) {
   }
   return true;
 }
+
+// Pictures whose pixels are not square (DV, DVD, VCD) fill the 320 x 240
+// panel at 4:3 and get 320 x 180 at 16:9, as they are shown, not as stored.
+struct ShapedClip {
+  const char* name;
+  ClipOptions options;
+  QRect fitted;
+};
+
+void PrintTo(const ShapedClip& clip, std::ostream* out) { *out << clip.name; }
+
+const QStringList kDv = {"-c:v", "dvvideo",   "-pix_fmt", "yuv420p",
+                         "-c:a", "pcm_s16le", "-f",       "avi"};
+const QStringList kDvd = {"-c:v", "mpeg2video", "-c:a", "mp2", "-f", "vob"};
+
+class PlayerShape : public ::testing::TestWithParam<ShapedClip> {};
+
+TEST_P(PlayerShape, DisplayRectIsThePictureAtItsDisplayShape) {
+  testing_support::TempFolder folder;
+  const QString clip = folder("shaped");
+  QString log;
+  ASSERT_TRUE(testing_support::MakeClip(clip, GetParam().options, &log)) << log.toStdString();
+  auto player = SilentPlayer();
+  player->SetFileName(clip);
+  player->Open();
+  EXPECT_EQ(cliploom::FittedPreviewRect(player->DisplayRect(), QSize(320, 240)), GetParam().fitted)
+      << "display rect " << player->DisplayRect().width() << "x" << player->DisplayRect().height();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, PlayerShape,
+    ::testing::Values(ShapedClip{"Dv4to3",
+                                 {.seconds = 1,
+                                  .width = 720,
+                                  .height = 576,
+                                  .outputOptions = kDv + QStringList{"-aspect", "4:3"}},
+                                 QRect(0, 0, 320, 240)},
+                      ShapedClip{"Dv16to9",
+                                 {.seconds = 1,
+                                  .width = 720,
+                                  .height = 576,
+                                  .outputOptions = kDv + QStringList{"-aspect", "16:9"}},
+                                 QRect(0, 30, 320, 180)},
+                      ShapedClip{"Mpeg2Dvd4to3",
+                                 {.seconds = 1,
+                                  .width = 720,
+                                  .height = 480,
+                                  .outputOptions = kDvd + QStringList{"-aspect", "4:3"}},
+                                 QRect(0, 0, 320, 240)},
+                      ShapedClip{"Mpeg2Dvd16to9",
+                                 {.seconds = 1,
+                                  .width = 720,
+                                  .height = 480,
+                                  .outputOptions = kDvd + QStringList{"-aspect", "16:9"}},
+                                 QRect(0, 30, 320, 180)},
+                      ShapedClip{"VcdSize",
+                                 {.seconds = 1,
+                                  .width = 352,
+                                  .height = 240,
+                                  .outputOptions = kMpeg1 + QStringList{"-aspect", "4:3"}},
+                                 // MPEG-1 stores the pixel shape as one of the codes of its table,
+                                 // a hair off 4:3: 352 x 262 as shown.
+                                 QRect(0, 1, 320, 238)}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PlayerOnMpv, PanelShowsThePictureInsideTheRectangleAndBlackAround) {
   QWidget panel;
