@@ -181,6 +181,8 @@ void TFormMain::BuildTargetGroup() {
   ScrollBoxTargetMov = new QScrollArea(GBTargetMov);
   ScrollBoxTargetMov->setGeometry(8, 47, 585, 172);
   ScrollBoxTargetMov->setBackgroundRole(QPalette::Base);
+  // Tab goes to the list inside, not to the box around it.
+  ScrollBoxTargetMov->setFocusPolicy(Qt::NoFocus);
   LVTargetMov = new QListWidget;
   LVTargetMov->setViewMode(QListView::IconMode);
   LVTargetMov->setFrameShape(QFrame::NoFrame);

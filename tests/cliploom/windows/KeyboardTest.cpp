@@ -18,6 +18,44 @@ class Keyboard : public testing_support::FakeEditor {
   }
 };
 
+// What a control is called in the order below: its words, or its kind.
+QString ControlName(QWidget* widget) {
+  if (!widget) return "none";
+  if (!widget->accessibleName().isEmpty()) return widget->accessibleName();
+  return widget->metaObject()->className();
+}
+
+TEST_F(Keyboard, TabVisitsTheControlsInTheOrderOfTheLayout) {
+  window->btnAddSorceMov->setFocus();
+  QStringList order;
+  for (int i = 0; i < 21; ++i) {
+    order << ControlName(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+  EXPECT_EQ(order, QStringList({"追加",
+                                "削除",
+                                "変換元の動画をプレビューに読み込む",
+                                "QTableWidget",
+                                "切り取り位置再生",
+                                "再生",
+                                "停止",
+                                "戻る",
+                                "進む",
+                                "切り取り開始位置",
+                                "切り取り終了位置",
+                                "開始位置に移動",
+                                "終了位置に移動",
+                                "切り取り・結合候補に追加",
+                                "左に移動",
+                                "右に移動",
+                                "リストから削除",
+                                "選択した動画を再生",
+                                "QListWidget",
+                                "結合して保存する",
+                                "それぞれ保存する"}));
+  EXPECT_EQ(ControlName(QApplication::focusWidget()), "追加");  // round again
+}
+
 TEST_F(Keyboard, TabLeavesTheSourceListAndReturnLoadsTheRow) {
   window->AddSorceMov(programs.Touch("a.mpg", "x"));
   window->AddSorceMov(programs.Touch("b.mpg", "x"));
