@@ -1,7 +1,12 @@
 #include "platform/ui/ProgramStart.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QIcon>
 #include <QLibraryInfo>
+#include <QPainter>
+#include <QPixmap>
+#include <QSvgRenderer>
 #include <QTranslator>
 
 #include "platform/system/SingleInstance.h"
@@ -25,12 +30,30 @@ void UseJapaneseQtTexts() {
   }
 }
 
+// The program's icon, drawn from its SVG at the sizes a task bar and a
+// window switcher ask for; a missing resource leaves Qt's default.
+void UseProgramIcon(const QString& applicationName) {
+  QSvgRenderer renderer(QStringLiteral(":/icons/com.vorneth.%1.svg").arg(applicationName));
+  if (!renderer.isValid()) return;
+  QIcon icon;
+  for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    renderer.render(&painter);
+    painter.end();
+    icon.addPixmap(pixmap);
+  }
+  QApplication::setWindowIcon(icon);
+}
+
 }  // namespace
 
 bool StartProgram(const QString& applicationName, SingleInstanceLock& lock, Prompts& prompts,
                   const QString& busyCaption) {
   QApplication::setApplicationName(applicationName);
   UseJapaneseQtTexts();
+  UseProgramIcon(applicationName);
   if (!lock.TryTake()) {
     prompts.ShowMessage(QStringLiteral("既に起動しています"), busyCaption, PromptIcon::None);
     return false;
