@@ -12,6 +12,7 @@ PACKAGES=(
   fonts-noto-cjk
   adwaita-icon-theme
   dvdauthor
+  dpkg-dev desktop-file-utils appstream
   libavformat-dev libavcodec-dev libavutil-dev
 )
 
