@@ -14,32 +14,12 @@
 #include <cstdio>
 #include <memory>
 
-#include "cliploom/core/JobStatusView.h"
+#include "cliploom/core/StatusTextView.h"
 #include "cliploom/core/ZoJointJob.h"
 #include "cliploom/core/ZoJointMovInfo.h"
 #include "platform/process/CommandLineText.h"
 
 namespace {
-
-// Keeps the last status and whether a step failed; never cancels.
-class QuietView final : public cliploom::JobStatusView {
- public:
-  void ShowStatus() override {}
-  void SetProgressRange(int, int) override {}
-  void SetProgress(int) override {}
-  void ResetProgress() override {}
-  void SetStatus(const QString& text) override {
-    status = text;
-    if (text == QStringLiteral("処理が失敗しました")) failed = true;
-  }
-  void SetFinished(bool) override {}
-  void SetOpenDirEnabled(bool) override {}
-  void SetSaveDir(const QString&) override {}
-  bool IsCancelled() const override { return false; }
-
-  QString status;
-  bool failed = false;
-};
 
 QString ShellQuoted(const QString& argument) {
   QString quoted = argument;
@@ -99,10 +79,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", qPrintable(message));
     startFailed = true;
   });
-  QuietView view;
+  cliploom::StatusTextView view;
   job.RunJob(candidates, view);
-  if (view.failed || startFailed || view.status != QStringLiteral("全ての処理が完了しました")) {
-    std::fprintf(stderr, "the job ended with: %s\n", qPrintable(view.status));
+  if (view.Statuses.contains(QStringLiteral("処理が失敗しました")) || startFailed ||
+      view.LastStatus() != QStringLiteral("全ての処理が完了しました")) {
+    std::fprintf(stderr, "the job ended with: %s\n", qPrintable(view.LastStatus()));
     return 1;
   }
   return 0;

@@ -171,8 +171,6 @@ double FirstFrame(const std::vector<Packet>& packets, double start,
   return stamped.value_or(start);
 }
 
-}  // namespace
-
 // Frames in AVI carry no presentation time when the codec reorders them
 // (B-frames): frame n is shown n frame durations after the first, so the
 // decoding times are the clock. ffmpeg labels them with the decoding time of
@@ -192,6 +190,8 @@ UnstampedClock ClockOfUnstamped(std::vector<Packet>& packets, const Source& sour
   if (source.ReorderedFrames() == 0 || !source.FrameRate()) return {};
   return {true, source.ReorderedFrames() / *source.FrameRate()};
 }
+
+}  // namespace
 
 std::optional<StartPoint> ProbeStart(const std::string& path, double start) {
   av_log_set_level(AV_LOG_QUIET);

@@ -8,7 +8,7 @@
 #include <QFile>
 #include <cmath>
 
-#include "cliploom/core/JobStatusView.h"
+#include "cliploom/core/StatusTextView.h"
 #include "cliploom/core/ZoJointJob.h"
 #include "cliploom/core/ZoJointMovInfo.h"
 #include "tests/support/Converters.h"
@@ -25,20 +25,6 @@ using testing_support::TempFolder;
 
 constexpr double kOneFrame = 1.0 / 30;
 constexpr double kSeamSlack = 2 * kOneFrame + 1e-6;
-
-class QuietView final : public cliploom::JobStatusView {
- public:
-  void ShowStatus() override {}
-  void SetProgressRange(int, int) override {}
-  void SetProgress(int) override {}
-  void ResetProgress() override {}
-  void SetStatus(const QString& text) override { status = text; }
-  void SetFinished(bool) override {}
-  void SetOpenDirEnabled(bool) override {}
-  void SetSaveDir(const QString&) override {}
-  bool IsCancelled() const override { return false; }
-  QString status;
-};
 
 struct Range {
   QString source;
@@ -68,13 +54,13 @@ class SaveJobEndToEnd : public ::testing::Test {
 
   void Run() {
     job.RunJob(candidates, view);
-    ASSERT_EQ(view.status, "全ての処理が完了しました");
+    ASSERT_EQ(view.LastStatus(), "全ての処理が完了しました");
   }
 
   TempFolder sources, out, work;
   cliploom::TZoJointMovInfoManager candidates;
   cliploom::TZoJointJob job;
-  QuietView view;
+  cliploom::StatusTextView view;
 };
 
 TEST_F(SaveJobEndToEnd, JoinedAndSingleOutputsHaveTheRangesLengthsAndFirstFrames) {

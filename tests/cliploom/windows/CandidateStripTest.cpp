@@ -83,7 +83,9 @@ TEST_F(CandidateStrip, PicturesAndCaptionsFollowTheCandidatesThroughRandomChange
       prompts.ExpectYesNo(yes);
       window->pngBtnTargetMovDelClick();
       EXPECT_EQ(window->JointMovInfoManager.Count(), yes ? count - 1 : count);
-      if (yes) EXPECT_TRUE(Selected().isEmpty());
+      if (yes) {
+        EXPECT_TRUE(Selected().isEmpty());
+      }
     }
     ExpectStripMatchesCandidates();
     if (HasFailure()) FAIL() << "after step " << step;

@@ -212,7 +212,9 @@ TEST_F(CutMarking, ArrowKeysStopThenStepAndTheTrackBarStillTakesThem) {
     const int thumb = window->TrackBarPreview->value();
     QTest::keyClick(window->TrackBarPreview, key);
     EXPECT_EQ(device.calls, calls) << key;
-    if (!calls.isEmpty()) EXPECT_FALSE(device.playing);
+    if (!calls.isEmpty()) {
+      EXPECT_FALSE(device.playing);
+    }
     EXPECT_NE(window->TrackBarPreview->value(), thumb) << "the key moved the thumb, " << key;
     device.calls.clear();
     window->TrackBarPreview->setValue(5);
