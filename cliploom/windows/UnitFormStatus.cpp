@@ -1,11 +1,10 @@
 #include "cliploom/windows/UnitFormStatus.h"
 
+#include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QUrl>
 
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/Prompts.h"
@@ -47,9 +46,13 @@ TFormStatus::TFormStatus(platform::Prompts& prompts, QWidget* mainWindow)
                            &TFormStatus::BtnOpenDirClick);
   platform::ConnectGuarded(prompts_, BtnClose, &QPushButton::clicked, this,
                            &TFormStatus::BtnCloseClick);
-  OpenFolder = [](const QString& folder) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
-  };
+  OpenFolder = [this](const QString& folder) { folderOpener_.Open(folder); };
+  connect(&folderOpener_, &platform::FolderOpener::Failed, this, [this](const QString& folder) {
+    platform::RunGuarded(prompts_, [&] {
+      prompts_.ShowMessage(platform::FolderNotOpenedText(folder), QApplication::applicationName(),
+                           platform::PromptIcon::None);
+    });
+  });
   SetStatus(QString());
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "cliploom/core/JobStatusView.h"
+#include "platform/system/FolderOpener.h"
 
 class QLabel;
 class QProgressBar;
@@ -46,8 +47,10 @@ class TFormStatus : public QDialog, public JobStatusView {
   QString SaveDir;
   // Set when the user confirmed the cancel question; cleared at each showing.
   bool Cancelled = false;
-  // Opens a folder in the desktop's file browser; tests replace it.
+  // Opens a folder in the desktop's file browser; tests replace it. By
+  // default the folder opener does it, and a failure is said.
   std::function<void(const QString& folder)> OpenFolder;
+  platform::FolderOpener& SaveFolderOpener() { return folderOpener_; }
 
   QProgressBar* ProgressBarStatus = nullptr;
   QLabel* LabelStatus = nullptr;
@@ -66,6 +69,7 @@ class TFormStatus : public QDialog, public JobStatusView {
  private:
   platform::Prompts& prompts_;
   QWidget* mainWindow_;
+  platform::FolderOpener folderOpener_;
 };
 
 }  // namespace cliploom

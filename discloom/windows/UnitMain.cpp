@@ -4,7 +4,6 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -124,9 +123,13 @@ void TFormMain::ConnectHandlers() {
   connect(&ConvertRun, &TZoConvertRun::SaveFolderRefused, this, [this](const QString& folder) {
     platform::RunGuarded(prompts_, [&] { SaveFolderRefused(folder); });
   });
-  OpenFolder = [](const QString& folder) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
-  };
+  OpenFolder = [this](const QString& folder) { folderOpener_.Open(folder); };
+  connect(&folderOpener_, &platform::FolderOpener::Failed, this, [this](const QString& folder) {
+    platform::RunGuarded(prompts_, [&] {
+      prompts_.ShowMessage(platform::FolderNotOpenedText(folder), kInformation,
+                           platform::PromptIcon::None);
+    });
+  });
 }
 
 void TFormMain::FormCreate() {

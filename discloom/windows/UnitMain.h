@@ -16,6 +16,7 @@
 
 #include "discloom/core/ZoConvertInfo.h"
 #include "discloom/core/ZoConvertRun.h"
+#include "platform/system/FolderOpener.h"
 
 class QCheckBox;
 class QLabel;
@@ -96,8 +97,10 @@ class TFormMain : public QWidget {
   // program; nullptr until then.
   TFormSelectDVD* FormSelectDVD = nullptr;
 
-  // Opens a folder in the desktop's file browser after a run.
+  // Opens a folder in the desktop's file browser after a run; tests replace
+  // it. By default the folder opener does it, and a failure is said.
   std::function<void(const QString& folder)> OpenFolder;
+  platform::FolderOpener& SaveFolderOpener() { return folderOpener_; }
 
   platform::PictureButton* PngBtnAddFile = nullptr;
   platform::PictureButton* PngBtnAddDVD = nullptr;
@@ -124,6 +127,7 @@ class TFormMain : public QWidget {
   bool AppMessage(QEvent* event);
 
   platform::Prompts& prompts_;
+  platform::FolderOpener folderOpener_;
 };
 
 }  // namespace discloom

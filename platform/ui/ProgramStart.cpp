@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
@@ -18,9 +19,10 @@ namespace platform {
 namespace {
 
 // Qt's own texts (the message boxes' buttons, the file and folder dialogs)
-// in Japanese, whatever the user's locale: both programs speak only
-// Japanese.
+// and the dates and numbers its widgets show in Japanese, whatever the
+// user's locale: both programs speak only Japanese.
 void UseJapaneseQtTexts() {
+  QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
   auto* translator = new QTranslator(qApp);
   if (translator->load(QStringLiteral("qt_ja"),
                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {

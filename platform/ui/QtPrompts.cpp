@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace platform {
@@ -26,6 +27,14 @@ QMessageBox::Icon ToolkitIcon(PromptIcon icon) {
   return QMessageBox::NoIcon;
 }
 
+// The description without a pattern list of its own at its end
+// ("動画ファイル(*.VOB)" -> "動画ファイル"): the toolkit shows the patterns
+// after it anyway.
+QString WithoutOwnPatterns(const QString& description) {
+  static const QRegularExpression ownPatterns(QStringLiteral("\\s*\\([^()]*\\*[^()]*\\)\\s*$"));
+  return QString(description).remove(ownPatterns);
+}
+
 }  // namespace
 
 QString ToolkitFileFilter(const QString& filter) {
@@ -33,7 +42,7 @@ QString ToolkitFileFilter(const QString& filter) {
   QStringList entries;
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
     QStringList patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts);
-    entries << parts[i] + QStringLiteral(" (") + patterns.join(u' ') + u')';
+    entries << WithoutOwnPatterns(parts[i]) + QStringLiteral(" (") + patterns.join(u' ') + u')';
   }
   return entries.join(QStringLiteral(";;"));
 }
@@ -56,11 +65,16 @@ bool QtPrompts::AskYesNo(const QString& text, const QString& caption, PromptIcon
 
 std::optional<QString> QtPrompts::OpenFile(const QString& filter, const QString& initialDir,
                                            const QString& fileName) {
-  QFileDialog dialog(Parent(), QString(), initialDir, ToolkitFileFilter(filter));
+  QFileDialog dialog(Parent(), QString(), dialogs_.OpenFolder(initialDir),
+                     ToolkitFileFilter(filter));
+  dialogs_.Prepare(dialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
   if (!fileName.isEmpty()) dialog.selectFile(fileName);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  const bool accepted = dialog.exec() == QDialog::Accepted;
+  dialogs_.Remember(dialog);
+  if (!accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  dialogs_.RememberOpened(dialog.selectedFiles().constFirst());
   return dialog.selectedFiles().constFirst();
 }
 
@@ -69,13 +83,16 @@ std::optional<QString> QtPrompts::SaveFile(const QString& filter, const QString&
   const QFileInfo wanted(fileName);
   QFileDialog dialog(Parent(), QString(), fileName.isEmpty() ? QDir::homePath() : wanted.path(),
                      ToolkitFileFilter(filter));
+  dialogs_.Prepare(dialog);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   // Overwriting is decided by the caller, not by the dialog.
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
   dialog.setDefaultSuffix(defaultSuffix);
   if (!fileName.isEmpty()) dialog.selectFile(wanted.fileName());
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  const bool accepted = dialog.exec() == QDialog::Accepted;
+  dialogs_.Remember(dialog);
+  if (!accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().constFirst();
 }
 
@@ -83,10 +100,13 @@ std::optional<QString> QtPrompts::ChooseFolder(const QString& caption, const QSt
                                                const QString& selected) {
   QFileDialog dialog(Parent(), caption,
                      selected.isEmpty() ? (root.isEmpty() ? QDir::homePath() : root) : selected);
+  dialogs_.Prepare(dialog);
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly);
   dialog.setLabelText(QFileDialog::LookIn, caption);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  const bool accepted = dialog.exec() == QDialog::Accepted;
+  dialogs_.Remember(dialog);
+  if (!accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   const QString folder = dialog.selectedFiles().constFirst();
   if (!QFileInfo(folder).isDir()) return std::nullopt;
   if (!root.isEmpty() && !QDir::cleanPath(folder).startsWith(QDir::cleanPath(root))) {

@@ -3,11 +3,14 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "platform/ui/FileDialogLook.h"
 #include "platform/ui/Prompts.h"
 
 namespace platform {
 
 // Shows every prompt modally over the active window (or `owner` when set).
+// The file dialogs keep their size, and opening its last folder, while the
+// program runs.
 class QtPrompts final : public Prompts {
  public:
   void SetOwner(QWidget* owner) { owner_ = owner; }
@@ -25,6 +28,7 @@ class QtPrompts final : public Prompts {
   QWidget* Parent() const;
 
   QPointer<QWidget> owner_;
+  FileDialogMemory dialogs_;
 };
 
 }  // namespace platform

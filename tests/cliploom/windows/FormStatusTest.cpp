@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "tests/support/ScriptedPrompts.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -95,6 +96,25 @@ TEST_F(FormStatus, ClosesOnlyOnceFinishedAndGivesTheMainWindowBack) {
   status.BtnClose->click();
   EXPECT_FALSE(status.isVisible());
   EXPECT_TRUE(mainWindow.isEnabled());
+}
+
+// The save folder through the real opener: one that is missing or fails (no
+// file browser on the desktop) is said, naming the folder.
+TEST(FormStatusOpener, AFolderThatCannotBeOpenedIsSaid) {
+  for (const QString& opener : {QStringLiteral("false"), QStringLiteral("/nonexistent/opener")}) {
+    ScriptedPrompts prompts;
+    QWidget mainWindow;
+    TFormStatus status{prompts, &mainWindow};
+    status.SaveFolderOpener().SetProgram(opener);
+    status.SetSaveDir("/出力/");
+    status.SetOpenDirEnabled(true);
+    prompts.ExpectMessage();
+    status.BtnOpenDir->click();
+    ASSERT_TRUE(testing_support::WaitUntil([&] { return !prompts.Shown().empty(); }))
+        << opener.toStdString();
+    EXPECT_EQ(prompts.Shown()[0].text, "保存先のフォルダー「/出力/」を開けませんでした。");
+    EXPECT_EQ(prompts.Shown()[0].caption, QCoreApplication::applicationName());
+  }
 }
 
 }  // namespace

@@ -332,4 +332,19 @@ TEST(DiscLoomMainWindow, CleanUpBeforeARunRebuildsTheRows) {
   EXPECT_EQ(Rows(window), (std::vector<Row>{{"1.VOB", "変換待ち"}, {"2.VOB", "変換待ち"}}));
 }
 
+// Opening the save folder after a run: an opener that is missing or fails
+// (no file browser on the desktop) is said, naming the folder.
+TEST(DiscLoomMainWindow, AFolderThatCannotBeOpenedIsSaid) {
+  for (const QString& opener : {QStringLiteral("false"), QStringLiteral("/nonexistent/opener")}) {
+    ScriptedPrompts prompts;
+    TFormMain window(prompts);
+    window.SaveFolderOpener().SetProgram(opener);
+    prompts.ExpectMessage();
+    window.OpenFolder("/出力/");
+    ASSERT_TRUE(testing_support::WaitUntil([&] { return !prompts.Shown().empty(); }))
+        << opener.toStdString();
+    ExpectShown(prompts, {{"保存先のフォルダー「/出力/」を開けませんでした。", "情報"}});
+  }
+}
+
 }  // namespace
