@@ -55,6 +55,11 @@ TEST_F(Install, LaysOutProgramsLaunchersAndDesktopFiles) {
   }
   for (const QString& file : desktopEntries + metadata)
     EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+  for (const char* file : {"share/man/man1/cliploom.1.gz", "share/man/man1/discloom.1.gz",
+                           "share/doc/loom-video-tools/copyright",
+                           "share/doc/loom-video-tools/changelog.gz"}) {
+    EXPECT_GT(QFileInfo(Installed(file)).size(), 0) << file;
+  }
 
   const auto validate = [](const QString& tool, const QStringList& arguments) {
     const QString program = QStandardPaths::findExecutable(tool);
