@@ -3,7 +3,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLocale>
+#include <QSplitter>
+#include <QTreeView>
 
 namespace platform {
 
@@ -29,6 +32,19 @@ void FileDialogMemory::Prepare(QFileDialog& dialog) {
   dialog.setIconProvider(&types_);
   dialog.setItemDelegate(&dates_);
   dialog.resize(size_);
+  // The detail view's name takes what the others leave; size, type and date
+  // are as wide as their texts. The places beside it show their names whole.
+  if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    QHeaderView* header = details->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < header->count(); ++column) {
+      header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+  }
+  if (auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"))) {
+    splitter->setSizes({kPlacesWidth, size_.width() - kPlacesWidth});
+  }
 }
 
 QString FileDialogMemory::OpenFolder(const QString& initialDir) const {

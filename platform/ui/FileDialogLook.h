@@ -33,6 +33,7 @@ class FileDialogMemory {
   // A size at which the detail view's name, size, type and date columns
   // show whole texts at the default font.
   static constexpr QSize kFirstSize{900, 560};
+  static constexpr int kPlacesWidth = 170;
 
   // Sizes `dialog` as last left and shows types and dates in Japanese.
   void Prepare(QFileDialog& dialog);
