@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include "platform/prompts/Prompts.h"
 #include "platform/ui/ErrorReport.h"
-#include "platform/ui/Prompts.h"
 #include "platform/ui/WindowStyle.h"
 
 namespace cliploom {

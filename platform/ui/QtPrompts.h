@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "platform/ui/Prompts.h"
+#include "platform/prompts/Prompts.h"
 
 namespace platform {
 
@@ -26,5 +26,9 @@ class QtPrompts final : public Prompts {
 
   QPointer<QWidget> owner_;
 };
+
+// Translates a filter "desc|a;b|desc2|c" into the toolkit's form
+// "desc (a b);;desc2 (c)". Empty patterns (a trailing ";") are dropped.
+QString ToolkitFileFilter(const QString& filter);
 
 }  // namespace platform

@@ -1,10 +1,11 @@
-#include "platform/ui/Prompts.h"
+#include "platform/prompts/Prompts.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
 #include "platform/ui/ErrorReport.h"
+#include "platform/ui/QtPrompts.h"
 #include "tests/support/ScriptedPrompts.h"
 
 namespace {
