@@ -15,7 +15,7 @@
 
 #include "discloom/core/ZoConvertInfo.h"
 #include "discloom/windows/UnitMain.h"
-#include "platform/ui/Prompts.h"
+#include "platform/prompts/Prompts.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <cstdio>
 #include <memory>
 
-#include "cliploom/core/StatusTextView.h"
 #include "cliploom/core/ZoJointJob.h"
 #include "cliploom/core/ZoJointMovInfo.h"
 #include "platform/process/CommandLineText.h"
+#include "tests/headless/StatusTextView.h"
 
 namespace {
 

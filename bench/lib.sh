@@ -15,7 +15,7 @@ export LC_ALL=C
 # BENCH_BUILD_JOBS limits the build's parallel jobs (default: ninja's own).
 bench_build() {
   ./scripts/install-deps.sh
-  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DLOOM_TESTS=OFF >/dev/null
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DLOOM_TESTS=OFF -DLOOM_BENCH=ON >/dev/null
   cmake --build build/release ${BENCH_BUILD_JOBS:+-j "$BENCH_BUILD_JOBS"} --target "$@" >/dev/null
 }
 

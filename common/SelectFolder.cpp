@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-#include "platform/ui/Prompts.h"
+#include "platform/prompts/Prompts.h"
 
 namespace common {
 

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  cmake g++ ninja-build pkg-config
+  cmake g++ ninja-build pkg-config python3
   qt6-base-dev libgl-dev qt6-translations-l10n qt6-svg-dev
   libmpv-dev
   ffmpeg

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <algorithm>
 
 namespace cliploom {
 namespace {
@@ -47,24 +46,14 @@ bool DeleteFolderTree(const QString& folder, const QString& root) {
   if (folder.trimmed().isEmpty() || root.trimmed().isEmpty() || !IsWithin(folder, root))
     return false;
   const QFileInfo top(folder);
-  // A working folder that is itself a link loses the link only.
+  // A working folder that is itself a link loses the link only: the walk
+  // below would go through it.
   if (top.isSymLink()) return QFile::remove(top.absoluteFilePath());
-  if (!top.exists()) return true;
-
-  bool removedAll = true;
-  QStringList files;
-  CollectFiles(folder, files, true);
-  for (const QString& file : files) removedAll &= QFile::remove(file);
-
-  QStringList folders;
-  CollectFolders(folder, folders, true);
-  std::sort(folders.begin(), folders.end(), [](const QString& a, const QString& b) {
-    return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-  });
-  // Inner folders sort after the folders that hold them.
-  for (auto it = folders.crbegin(); it != folders.crend(); ++it) removedAll &= QDir().rmdir(*it);
-  removedAll &= QDir().rmdir(folder);
-  return removedAll;
+  // A file in the folder's place is no tree: it stays, and the call fails.
+  if (top.exists() && !top.isDir()) return false;
+  // Removes links inside the tree without following them; true when the
+  // folder is gone (or never was).
+  return QDir(top.absoluteFilePath()).removeRecursively();
 }
 
 }  // namespace cliploom

@@ -1,16 +1,8 @@
 #include "cliploom/core/PreviewFit.h"
 
-#include <cmath>
+#include "cliploom/core/Rounding.h"
 
 namespace cliploom {
-namespace {
-
-int NearestEven(long double value) {
-  // nearbyint rounds halves to even under the default rounding mode.
-  return static_cast<int>(std::nearbyint(value));
-}
-
-}  // namespace
 
 QRect FittedPreviewRect(const QRect& picture, QSize panel) {
   if (picture.height() == 0 || picture.width() == 0) throw EStreamError("不正なストリーム");

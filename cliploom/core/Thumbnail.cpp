@@ -1,18 +1,12 @@
 #include "cliploom/core/Thumbnail.h"
 
-#include <cmath>
-#include <cstring>
+#include <QPainter>
 
 #include "cliploom/core/AreaResample.h"
+#include "cliploom/core/Rounding.h"
 #include "cliploom/core/ZoMovieUtility.h"
 
 namespace cliploom {
-namespace {
-
-// nearbyint rounds halves to even under the default rounding mode.
-int NearestEven(double value) { return static_cast<int>(std::nearbyint(value)); }
-
-}  // namespace
 
 QSize FittedThumbnailSize(QSize frame, QSize box) {
   const double w = frame.width();
@@ -39,11 +33,9 @@ QImage ThumbnailOnWhite(const QImage& frame, QSize box) {
   const QPoint at = fitted.width() > fitted.height()
                         ? QPoint(0, box.height() / 2 - fitted.height() / 2)
                         : QPoint(box.width() / 2 - fitted.width() / 2, 0);
-  // Both pictures have 3 bytes a pixel; the fitted one never leaves the box.
-  for (int y = 0; y < fitted.height(); ++y) {
-    std::memcpy(target.scanLine(at.y() + y) + at.x() * 3, fitted.constScanLine(y),
-                std::size_t(fitted.width()) * 3);
-  }
+  QPainter painter(&target);
+  painter.drawImage(at, fitted);
+  painter.end();
   return target;
 }
 

@@ -15,9 +15,9 @@
 #include "common/PathNames.h"
 #include "common/SameFile.h"
 #include "common/SelectFolder.h"
+#include "platform/prompts/Prompts.h"
 #include "platform/system/ShellFolders.h"
 #include "platform/ui/ErrorReport.h"
-#include "platform/ui/Prompts.h"
 #include "platform/ui/WindowStyle.h"
 
 namespace cliploom {

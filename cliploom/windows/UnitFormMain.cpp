@@ -18,11 +18,11 @@
 #include "cliploom/core/PreviewFit.h"
 #include "cliploom/core/WorkFolder.h"
 #include "platform/media/MediaDevice.h"
+#include "platform/prompts/Prompts.h"
 #include "platform/system/ShellFolders.h"
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/FileDrops.h"
 #include "platform/ui/PictureButton.h"
-#include "platform/ui/Prompts.h"
 #include "platform/ui/ReportView.h"
 #include "platform/ui/TrackBar.h"
 #include "platform/ui/WindowStyle.h"
@@ -239,7 +239,7 @@ void TFormMain::FormCreate() {
 }
 
 void TFormMain::PrepareFolders() {
-  WorkDir = PrepareWorkFolder(platform::CommonAppDataFolder());
+  WorkDir = PrepareWorkFolder(platform::UserCacheFolder());
   DesktopDir = platform::DesktopFolder();
 }
 

@@ -6,7 +6,7 @@
 
 #include "cliploom/core/TargetMovStrip.h"
 #include "cliploom/windows/UnitFormMain.h"
-#include "platform/ui/Prompts.h"
+#include "platform/prompts/Prompts.h"
 #include "platform/ui/TrackBar.h"
 
 namespace cliploom {

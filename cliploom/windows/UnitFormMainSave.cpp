@@ -8,9 +8,9 @@
 #include "cliploom/windows/UnitFormMain.h"
 #include "cliploom/windows/UnitFormStatus.h"
 #include "common/PathNames.h"
+#include "platform/prompts/Prompts.h"
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/PictureButton.h"
-#include "platform/ui/Prompts.h"
 
 namespace cliploom {
 

@@ -6,8 +6,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "platform/prompts/Prompts.h"
 #include "platform/ui/ErrorReport.h"
-#include "platform/ui/Prompts.h"
 #include "platform/ui/WindowStyle.h"
 
 namespace cliploom {

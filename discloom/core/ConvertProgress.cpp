@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "common/ConverterProgress.h"
-#include "common/PathNames.h"
 
 namespace discloom {
 
@@ -22,10 +21,6 @@ QString FormatTime(qint64 seconds) {
 
 QString SituationTextFor(qint64 seconds) {
   return FormatTime(seconds) + QStringLiteral("までの動画を変換完了");
-}
-
-QString OutputPathFor(const QString& saveDir, const QString& source) {
-  return saveDir + common::ReplaceExtension(common::FileNamePart(source), QStringLiteral(".mpg"));
 }
 
 }  // namespace discloom

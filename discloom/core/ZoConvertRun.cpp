@@ -9,6 +9,7 @@
 #include "common/PathNames.h"
 #include "discloom/core/ConvertFailure.h"
 #include "discloom/core/ConvertProgress.h"
+#include "discloom/core/OutputPath.h"
 #include "discloom/core/ZoConvertInfo.h"
 #include "platform/process/EventWait.h"
 #include "platform/process/LineSplitter.h"

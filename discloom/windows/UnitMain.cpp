@@ -11,13 +11,14 @@
 #include <QTableWidget>
 
 #include "common/SelectFolder.h"
+#include "discloom/windows/Captions.h"
 #include "discloom/windows/UnitSelectDVD.h"
+#include "platform/prompts/Prompts.h"
 #include "platform/system/DriveSpace.h"
 #include "platform/system/ShellFolders.h"
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/FileDrops.h"
 #include "platform/ui/PictureButton.h"
-#include "platform/ui/Prompts.h"
 #include "platform/ui/ReportView.h"
 #include "platform/ui/WindowStyle.h"
 
@@ -28,7 +29,6 @@ using platform::PictureButton;
 using Glyph = PictureButton::Glyph;
 using Placement = PictureButton::Placement;
 
-const QString kInformation = QStringLiteral("情報");
 const QString kQuestion = QStringLiteral("確認");
 
 constexpr int kNameColumnWidth = 160;
@@ -220,9 +220,7 @@ void TFormMain::PngBtnAddFileClick() {
 }
 
 void TFormMain::PngBtnAddDVDClick() {
-  if (!FormSelectDVD) return;
-  FormSelectDVD->exec();
-  if (!FormSelectDVD->Accepted()) return;
+  if (!FormSelectDVD || FormSelectDVD->exec() != QDialog::Accepted) return;
   FormSelectDVD->AddSelectedChapters(ConvertList);
   RefreshFileList();
 }

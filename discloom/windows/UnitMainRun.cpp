@@ -7,13 +7,13 @@
 
 #include "common/PathNames.h"
 #include "discloom/core/ZoConvertInfo.h"
+#include "discloom/windows/Captions.h"
 #include "discloom/windows/UnitMain.h"
-#include "platform/ui/Prompts.h"
+#include "platform/prompts/Prompts.h"
 
 namespace discloom {
 namespace {
 
-const QString kInformation = QStringLiteral("情報");
 // The end of a run names at most this many failed files with their reasons.
 constexpr int kFailuresListed = 10;
 

@@ -11,9 +11,10 @@
 
 #include "discloom/core/ChapterSearch.h"
 #include "discloom/core/ZoConvertInfo.h"
+#include "discloom/windows/Captions.h"
+#include "platform/prompts/Prompts.h"
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/PictureButton.h"
-#include "platform/ui/Prompts.h"
 #include "platform/ui/WindowStyle.h"
 
 namespace discloom {
@@ -55,9 +56,9 @@ TFormSelectDVD::TFormSelectDVD(platform::Prompts& prompts, platform::OpticalDriv
       drives_(std::move(drives)),
       isDriveReady_(std::move(isDriveReady)) {
   setWindowTitle(QStringLiteral("チャプター選択画面"));
-  // A fixed frame with a title but no buttons and no system menu.
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::MSWindowsFixedSizeDialogHint);
+  // A frame with a title but no buttons and no system menu; setFixedSize
+  // below keeps it from being resized.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setModal(true);
   setFont(platform::JapaneseUiFont());
   setFixedSize(310, 308);
@@ -153,8 +154,8 @@ void TFormSelectDVD::RefreshChapterList() {
   if (isDriveReady_(root)) {
     FindChapters(root, *LBChapter);
   } else if (isActiveWindow()) {
-    prompts_.ShowMessage(QStringLiteral("ドライブにディスクを挿入してください"),
-                         QStringLiteral("情報"), platform::PromptIcon::None);
+    prompts_.ShowMessage(QStringLiteral("ドライブにディスクを挿入してください"), kInformation,
+                         platform::PromptIcon::None);
   }
 }
 
@@ -194,7 +195,7 @@ void TFormSelectDVD::BtnAnSelectAllClick() { LBChapter->clearSelection(); }
 
 void TFormSelectDVD::BtnOKClick() {
   if (LBChapter->selectedItems().isEmpty()) {
-    prompts_.ShowMessage(QStringLiteral("チャプターを選択してください"), QStringLiteral("情報"),
+    prompts_.ShowMessage(QStringLiteral("チャプターを選択してください"), kInformation,
                          platform::PromptIcon::None);
     closeAllowed_ = false;
     return;

@@ -20,8 +20,9 @@ class ZoConvertInfoObjectList;
 
 // The chapter picker: lists the optical drives, the chapters (.VOB files) of
 // the disc in the chosen one, and queues the chosen chapters. Created hidden
-// once at start and shown modally again and again; the lists keep what the
-// previous showing left.
+// once at start and shown modally again and again (exec() returns Accepted
+// when the user confirmed chapters); the lists keep what the previous
+// showing left.
 class TFormSelectDVD : public QDialog {
   Q_OBJECT
 
@@ -46,6 +47,10 @@ class TFormSelectDVD : public QDialog {
   // Appends one waiting item per selected chapter, in list order.
   void AddSelectedChapters(ZoConvertInfoObjectList& queue);
 
+  // The specification's two flags, both kept from one showing to the next
+  // and changed only by the buttons. A showing ends through QDialog::done()
+  // with Accepted when the OK button closed it and Rejected otherwise: that
+  // result, which exec() returns, is what a caller reads.
   bool CloseAllowed() const { return closeAllowed_; }
   bool Accepted() const { return accepted_; }
 

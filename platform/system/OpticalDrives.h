@@ -21,10 +21,10 @@ struct OpticalDrive {
   bool mounted = false;
 };
 
-// The stand-in for drive letters of the CD-ROM type: every optical drive
-// (/sys/block/sr*) in the order of its number, then every other mounted
-// iso9660 or udf file system (disc images on loop devices, for instance) in
-// the order of the mount table. A device mounted several times counts once,
+// The drives a disc can be read from: every optical drive (/sys/block/sr*)
+// in the order of its number, then every other mounted iso9660 or udf file
+// system (disc images on loop devices, for instance) in the order of the
+// mount table. A device mounted several times counts once,
 // at its first mount point.
 class OpticalDrives {
  public:

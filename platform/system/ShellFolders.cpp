@@ -23,7 +23,7 @@ QString DocumentsFolder() {
   return AsFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
 }
 
-QString CommonAppDataFolder() {
+QString UserCacheFolder() {
   return AsFolder(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation));
 }
 

@@ -8,7 +8,10 @@ namespace platform {
 // one "/". The folders need not exist.
 QString DesktopFolder();
 QString DocumentsFolder();
-// Per-user stand-in for the shared application-data folder: the XDG cache.
-QString CommonAppDataFolder();
+// The user's own cache folder (XDG_CACHE_HOME, by default ~/.cache/). The
+// editor keeps its working folder here, where the specification puts it in
+// the common application-data folder shared by all users: one user's job
+// then never deletes another user's files.
+QString UserCacheFolder();
 
 }  // namespace platform

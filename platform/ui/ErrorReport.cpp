@@ -2,7 +2,7 @@
 
 #include <QGuiApplication>
 
-#include "platform/ui/Prompts.h"
+#include "platform/prompts/Prompts.h"
 
 namespace platform {
 

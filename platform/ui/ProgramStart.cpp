@@ -10,8 +10,8 @@
 #include <QSvgRenderer>
 #include <QTranslator>
 
+#include "platform/prompts/Prompts.h"
 #include "platform/system/SingleInstance.h"
-#include "platform/ui/Prompts.h"
 #include "platform/ui/WindowStyle.h"
 
 namespace platform {

@@ -3,8 +3,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "platform/prompts/Prompts.h"
 #include "platform/ui/FileDialogLook.h"
-#include "platform/ui/Prompts.h"
 
 namespace platform {
 
@@ -30,5 +30,9 @@ class QtPrompts final : public Prompts {
   QPointer<QWidget> owner_;
   FileDialogMemory dialogs_;
 };
+
+// Translates a filter "desc|a;b|desc2|c" into the toolkit's form
+// "desc (a b);;desc2 (c)". Empty patterns (a trailing ";") are dropped.
+QString ToolkitFileFilter(const QString& filter);
 
 }  // namespace platform

@@ -17,8 +17,7 @@ QFont JapaneseUiFont() {
 
 void MakeFixedWindow(QWidget& window, QSize clientSize) {
   window.setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                        Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
-                        Qt::MSWindowsFixedSizeDialogHint);
+                        Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   window.setFont(JapaneseUiFont());
   window.setFixedSize(clientSize);
 }

@@ -4,7 +4,7 @@
 #include <deque>
 #include <vector>
 
-#include "platform/ui/Prompts.h"
+#include "platform/prompts/Prompts.h"
 
 namespace testing_support {
 

@@ -8,9 +8,9 @@
 #include <QFile>
 #include <cmath>
 
-#include "cliploom/core/StatusTextView.h"
 #include "cliploom/core/ZoJointJob.h"
 #include "cliploom/core/ZoJointMovInfo.h"
+#include "tests/headless/StatusTextView.h"
 #include "tests/support/Converters.h"
 #include "tests/support/MediaMaker.h"
 #include "tests/support/SoundSync.h"

@@ -41,14 +41,14 @@ TEST(ShellFolders, ComeFromXdgSettingsWithOneTrailingDelimiter) {
 
   EXPECT_EQ(platform::DesktopFolder(), home.path() + "/デスクトップ/");
   EXPECT_EQ(platform::DocumentsFolder(), home.path() + "/文書/");
-  EXPECT_EQ(platform::CommonAppDataFolder(), home.path() + "/cache/");
+  EXPECT_EQ(platform::UserCacheFolder(), home.path() + "/cache/");
 }
 
 TEST(ShellFolders, MissingFoldersStillGivePaths) {
   QTemporaryDir home;
   ScopedXdgHome scope(home.path());
   for (const QString& folder :
-       {platform::DesktopFolder(), platform::DocumentsFolder(), platform::CommonAppDataFolder()}) {
+       {platform::DesktopFolder(), platform::DocumentsFolder(), platform::UserCacheFolder()}) {
     EXPECT_TRUE(folder.startsWith(home.path())) << folder.toStdString();
     EXPECT_TRUE(folder.endsWith('/') && !folder.endsWith("//")) << folder.toStdString();
   }

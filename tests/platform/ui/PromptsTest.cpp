@@ -1,4 +1,4 @@
-#include "platform/ui/Prompts.h"
+#include "platform/prompts/Prompts.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include "platform/ui/FileDialogLook.h"
 
 #include "platform/ui/ErrorReport.h"
+#include "platform/ui/QtPrompts.h"
 #include "tests/support/ScriptedPrompts.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitUntil.h"

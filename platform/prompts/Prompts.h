@@ -25,8 +25,8 @@ class Prompts {
   virtual std::optional<QString> OpenFile(const QString& filter, const QString& initialDir,
                                           const QString& fileName) = 0;
 
-  // Picks a file name to write; `defaultSuffix` ("mpg", no period) is added
-  // when the user types none. nullopt when cancelled.
+  // Picks a file name to write; `defaultSuffix` (".mpg": a leading period is
+  // dropped) is added when the user types none. nullopt when cancelled.
   virtual std::optional<QString> SaveFile(const QString& filter, const QString& defaultSuffix,
                                           const QString& fileName) = 0;
 
@@ -35,9 +35,5 @@ class Prompts {
   virtual std::optional<QString> ChooseFolder(const QString& caption, const QString& root,
                                               const QString& selected) = 0;
 };
-
-// Translates a filter "desc|a;b|desc2|c" into the toolkit's form
-// "desc (a b);;desc2 (c)". Empty patterns (a trailing ";") are dropped.
-QString ToolkitFileFilter(const QString& filter);
 
 }  // namespace platform
