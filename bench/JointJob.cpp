@@ -17,7 +17,6 @@
 #include "cliploom/core/ZoJointJob.h"
 #include "cliploom/core/ZoJointMovInfo.h"
 #include "platform/process/CommandLineText.h"
-#include "tests/headless/StatusTextView.h"
 
 namespace {
 
@@ -75,15 +74,18 @@ int main(int argc, char** argv) {
   cliploom::TZoJointJob job;
   job.SetConverterFolder(QCoreApplication::applicationDirPath());
   bool startFailed = false;
-  QObject::connect(&job, &cliploom::TZoJointJob::StartFailed, [&](const QString& message) {
+  QObject::connect(&job, &cliploom::TZoJointJob::StartFailed, &job, [&](const QString& message) {
     std::fprintf(stderr, "%s\n", qPrintable(message));
     startFailed = true;
   });
-  cliploom::StatusTextView view;
-  job.RunJob(candidates, view);
-  if (view.Statuses.contains(QStringLiteral("処理が失敗しました")) || startFailed ||
-      view.LastStatus() != QStringLiteral("全ての処理が完了しました")) {
-    std::fprintf(stderr, "the job ended with: %s\n", qPrintable(view.LastStatus()));
+  QStringList statuses;
+  QObject::connect(&job, &cliploom::TZoJointJob::StatusChanged, &job,
+                   [&statuses](const QString& text) { statuses << text; });
+  job.RunJob(candidates);
+  const QString last = statuses.value(statuses.size() - 1);
+  if (statuses.contains(QStringLiteral("処理が失敗しました")) || startFailed ||
+      last != QStringLiteral("全ての処理が完了しました")) {
+    std::fprintf(stderr, "the job ended with: %s\n", qPrintable(last));
     return 1;
   }
   return 0;

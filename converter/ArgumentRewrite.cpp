@@ -6,9 +6,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 #include <regex>
 #include <string_view>
+#include <utility>
 
 namespace converter {
 
@@ -26,6 +28,21 @@ constexpr std::array kFlags = {
     std::string_view("-codecs"),      std::string_view("-encoders"), std::string_view("-decoders"),
 };
 
+// ffmpeg's options that apply to the whole run rather than to one file.
+constexpr std::array kGlobalOptions = {
+    std::string_view("-y"),
+    std::string_view("-n"),
+    std::string_view("-hide_banner"),
+    std::string_view("-nostdin"),
+    std::string_view("-stdin"),
+    std::string_view("-stats"),
+    std::string_view("-nostats"),
+    std::string_view("-benchmark"),
+    std::string_view("-loglevel"),
+    std::string_view("-v"),
+    std::string_view("-filter_complex"),
+};
+
 constexpr std::array kBitRateOptions = {
     std::string_view("-b"),       std::string_view("-ab"),      std::string_view("-vb"),
     std::string_view("-b:v"),     std::string_view("-b:a"),     std::string_view("-maxrate"),
@@ -40,27 +57,124 @@ bool IsOneOf(std::string_view name, const std::array<std::string_view, N>& names
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-// One option with its value, or a plain argument (an output file).
+// One option with its value (when it takes one and the line gives it), or a
+// plain argument.
 struct Item {
   std::string name;
-  std::vector<std::string> values;
+  std::optional<std::string> value;
   bool IsOption() const { return name.size() > 1 && name[0] == '-'; }
+  bool HasValue(std::string_view option) const { return name == option && value; }
+};
+
+using Options = std::vector<Item>;
+
+// An input: its options, then "-i" and the source.
+struct Input {
+  Options options;
+  std::string source;
+};
+
+// An output: its options, then its file; the options after the last file
+// make an output without one.
+struct Output {
+  Options options;
+  std::optional<std::string> file;
+};
+
+// A command line in ffmpeg's own model. The global options are those of
+// kGlobalOptions that lead the line; one written later stays among the
+// options it stands with. Whatever stands between two inputs belongs to the
+// second.
+struct CommandLine {
+  Options global;
+  std::vector<Input> inputs;
+  std::vector<Output> outputs;
 };
 
 std::vector<Item> ToItems(const std::vector<std::string>& arguments) {
   std::vector<Item> items;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
-    Item item{arguments[i], {}};
+    Item item{arguments[i], std::nullopt};
     if (item.IsOption() && !IsOneOf(item.name, kFlags) && i + 1 < arguments.size())
-      item.values.push_back(arguments[++i]);
+      item.value = arguments[++i];
     items.push_back(std::move(item));
   }
   return items;
 }
 
+// Reads the arguments into the model; Flatten writes it out again, so that
+// Flatten(Parse(arguments)) gives back `arguments`.
+CommandLine Parse(const std::vector<std::string>& arguments) {
+  std::vector<Item> items = ToItems(arguments);
+  const auto isInput = [](const Item& item) { return item.HasValue("-i"); };
+  auto inputsLeft = std::count_if(items.begin(), items.end(), isInput);
+  CommandLine line;
+  bool leading = true;
+  Options options;
+  for (Item& item : items) {
+    leading = leading && IsOneOf(item.name, kGlobalOptions);
+    if (leading) {
+      line.global.push_back(std::move(item));
+    } else if (isInput(item)) {
+      --inputsLeft;
+      line.inputs.push_back(Input{std::exchange(options, {}), std::move(*item.value)});
+    } else if (inputsLeft == 0 && !item.IsOption()) {
+      line.outputs.push_back(Output{std::exchange(options, {}), std::move(item.name)});
+    } else {
+      options.push_back(std::move(item));
+    }
+  }
+  if (!options.empty()) line.outputs.push_back(Output{std::move(options), std::nullopt});
+  return line;
+}
+
+std::vector<std::string> Flatten(CommandLine line) {
+  std::vector<std::string> arguments;
+  const auto add = [&arguments](Options& options) {
+    for (Item& item : options) {
+      arguments.push_back(std::move(item.name));
+      if (item.value) arguments.push_back(std::move(*item.value));
+    }
+  };
+  add(line.global);
+  for (Input& input : line.inputs) {
+    add(input.options);
+    arguments.push_back("-i");
+    arguments.push_back(std::move(input.source));
+  }
+  for (Output& output : line.outputs) {
+    add(output.options);
+    if (output.file) arguments.push_back(std::move(*output.file));
+  }
+  return arguments;
+}
+
+// Every option list of the line, in the order of the line.
+std::vector<Options*> OptionLists(CommandLine& line) {
+  std::vector<Options*> lists = {&line.global};
+  for (Input& input : line.inputs) lists.push_back(&input.options);
+  for (Output& output : line.outputs) lists.push_back(&output.options);
+  return lists;
+}
+
+// The first option of the line that `matches`, with the list that holds it.
+struct Found {
+  Options* list = nullptr;
+  Options::iterator item;
+};
+
+template <typename Predicate>
+std::optional<Found> FindFirst(CommandLine& line, Predicate matches) {
+  for (Options* list : OptionLists(line)) {
+    const auto item = std::find_if(list->begin(), list->end(), matches);
+    if (item != list->end()) return Found{list, item};
+  }
+  return std::nullopt;
+}
+
 void RewriteValue(Item& item) {
-  if (item.values.empty()) return;
-  std::string& value = item.values.front();
+  if (!item.value) return;
+  std::string& value = *item.value;
   static const std::regex kKilobits("[0-9]+(\\.[0-9]+)?kb");
   if (IsOneOf(item.name, kBitRateOptions) && std::regex_match(value, kKilobits)) value.pop_back();
   if (item.name == "-b") item.name = "-b:v";
@@ -73,20 +187,18 @@ void RewriteValue(Item& item) {
 // non-monotonic time stamps; its resampling filter with the same setting
 // does what the option meant. The filter joins an audio filter chain the
 // line already has.
-void ReplaceAsync(std::vector<Item>& items) {
-  const auto async = std::find_if(items.begin(), items.end(), [](const Item& item) {
-    return item.name == "-async" && !item.values.empty();
-  });
-  if (async == items.end()) return;
-  const std::string resample = "aresample=async=" + async->values.front() + ":min_hard_comp=0.01";
-  const auto chain = std::find_if(items.begin(), items.end(), [](const Item& item) {
-    return (item.name == "-af" || item.name == "-filter:a") && !item.values.empty();
-  });
-  if (chain == items.end()) {
-    *async = Item{"-af", {resample}};
+void ReplaceAsync(CommandLine& line) {
+  const std::optional<Found> async =
+      FindFirst(line, [](const Item& item) { return item.HasValue("-async"); });
+  if (!async) return;
+  const std::string resample = "aresample=async=" + *async->item->value + ":min_hard_comp=0.01";
+  const std::optional<Found> chain = FindFirst(
+      line, [](const Item& item) { return item.HasValue("-af") || item.HasValue("-filter:a"); });
+  if (!chain) {
+    *async->item = Item{"-af", resample};
   } else {
-    chain->values.front() += "," + resample;
-    items.erase(async);
+    *chain->item->value += "," + resample;
+    async->list->erase(async->item);
   }
 }
 
@@ -94,10 +206,9 @@ void ReplaceAsync(std::vector<Item>& items) {
 // at: a frame whose pixels are not square (DV, DVD: 720 x 480 shown at 4:3)
 // is scaled to square pixels, unless the line sizes or filters the picture
 // itself.
-std::optional<Item> DisplayShapeFor(const std::vector<Item>& frames,
-                                    const std::vector<Item>& outputOptions) {
+std::optional<Item> DisplayShapeFor(const Options& frames, const Options& outputOptions) {
   const auto isOneFrame = [](const Item& item) {
-    return item.name == "-vframes" && item.values == std::vector<std::string>{"1"};
+    return item.HasValue("-vframes") && *item.value == "1";
   };
   const auto shapesPicture = [](const Item& item) {
     return item.name == "-s" || item.name == "-vf" || item.name == "-filter:v";
@@ -106,7 +217,7 @@ std::optional<Item> DisplayShapeFor(const std::vector<Item>& frames,
                         std::any_of(outputOptions.begin(), outputOptions.end(), isOneFrame);
   if (!oneFrame || std::any_of(outputOptions.begin(), outputOptions.end(), shapesPicture))
     return std::nullopt;
-  return Item{"-vf", {"scale=round(iw*sar):ih,setsar=1"}};
+  return Item{"-vf", "scale=round(iw*sar):ih,setsar=1"};
 }
 
 // Seconds written "S", "M:S" or "H:M:S", each with optional decimals.
@@ -154,7 +265,7 @@ struct SeekSplit {
 SeekSplit SplitSeek(const std::optional<Item>& start, const std::string& source,
                     const StartLookup& startPoint) {
   if (!start) return {};
-  const std::optional<double> seconds = ParseSeconds(start->values.front());
+  const std::optional<double> seconds = ParseSeconds(*start->value);
   if (!seconds) return {false, start, std::nullopt};  // not a time: ffmpeg will say so
   // Times beyond any real clock stay as written, so that no arithmetic on
   // them overflows.
@@ -167,88 +278,85 @@ SeekSplit SplitSeek(const std::optional<Item>& start, const std::string& source,
   const auto outputUs = std::llround((point->origin + point->firstFrame - kBeforeFirstFrame) * 1e6);
   if (outputUs < 0) return {false, std::nullopt, start};
   const auto seekUs = std::llround(point->seek * 1e6);
-  SeekSplit split{true, std::nullopt, Item{"-ss", {FormatMicroseconds(outputUs)}}};
-  if (seekUs > 0) split.inputStart = Item{"-ss", {FormatMicroseconds(seekUs)}};
+  SeekSplit split{true, std::nullopt, Item{"-ss", FormatMicroseconds(outputUs)}};
+  if (seekUs > 0) split.inputStart = Item{"-ss", FormatMicroseconds(seekUs)};
   return split;
+}
+
+// Takes the start ("-ss") and the length ("-t") out of `options` into
+// `start` and `length`; a later one replaces an earlier one, as the old
+// converter read them. One without its value stays where it is: ffmpeg will
+// say what is missing.
+void TakeStartAndLength(Options& options, std::optional<Item>& start, std::optional<Item>& length) {
+  Options kept;
+  for (Item& item : options) {
+    if (item.HasValue("-ss"))
+      start = std::move(item);
+    else if (item.HasValue("-t"))
+      length = std::move(item);
+    else
+      kept.push_back(std::move(item));
+  }
+  options = std::move(kept);
+}
+
+// Takes every "-vframes" out of the inputs' options, in order.
+Options TakeFrames(std::vector<Input>& inputs) {
+  Options frames;
+  for (Input& input : inputs) {
+    Options kept;
+    for (Item& item : input.options)
+      (item.name == "-vframes" ? frames : kept).push_back(std::move(item));
+    input.options = std::move(kept);
+  }
+  return frames;
+}
+
+// The old converter's start, length and one-frame picture, said to today's
+// ffmpeg around the last input and the first output (see RewriteArguments).
+void RewriteStart(CommandLine& line, const StartLookup& startPoint) {
+  // Kept time stamps would put the inputs of a line with several of them on
+  // different clocks.
+  const bool singleInput = line.inputs.size() == 1;
+  const bool hasMap =
+      FindFirst(line, [](const Item& item) { return item.name == "-map"; }).has_value();
+  Options frames = TakeFrames(line.inputs);
+  Input& input = line.inputs.back();
+  if (line.outputs.empty()) line.outputs.emplace_back();
+  Output& output = line.outputs.front();
+  std::optional<Item> start;
+  std::optional<Item> length;
+  TakeStartAndLength(input.options, start, length);
+  TakeStartAndLength(output.options, start, length);
+
+  const SeekSplit seek = SplitSeek(start, input.source, singleInput ? startPoint : StartLookup());
+  if (seek.copyTimestamps) input.options.push_back(Item{"-copyts", std::nullopt});
+  if (seek.inputStart) input.options.push_back(*seek.inputStart);
+
+  Options options;
+  if (singleInput && !hasMap) {
+    options.push_back(Item{"-map", "0:v:0?"});
+    options.push_back(Item{"-map", "0:a:0?"});
+  }
+  if (seek.outputStart) options.push_back(*seek.outputStart);
+  if (length) options.push_back(std::move(*length));
+  const std::optional<Item> displayShape = DisplayShapeFor(frames, output.options);
+  std::move(frames.begin(), frames.end(), std::back_inserter(options));
+  std::move(output.options.begin(), output.options.end(), std::back_inserter(options));
+  if (displayShape) options.push_back(*displayShape);
+  output.options = std::move(options);
 }
 
 }  // namespace
 
 std::vector<std::string> RewriteArguments(const std::vector<std::string>& arguments,
                                           const StartLookup& startPoint) {
-  std::vector<Item> items = ToItems(arguments);
-  for (Item& item : items) RewriteValue(item);
-  ReplaceAsync(items);
-
-  const auto isInput = [](const Item& item) { return item.name == "-i" && !item.values.empty(); };
-  const auto lastInput = std::find_if(items.rbegin(), items.rend(), isInput);
-  // Kept time stamps would put the inputs of a line with several of them on
-  // different clocks.
-  const bool singleInput = std::count_if(items.begin(), items.end(), isInput) == 1;
-  const bool hasMap =
-      std::any_of(items.begin(), items.end(), [](const Item& item) { return item.name == "-map"; });
-  if (lastInput != items.rend()) {
-    const auto input = lastInput.base() - 1;
-    const auto groupBegin =
-        std::find_if(std::make_reverse_iterator(input), items.rend(), isInput).base();
-    // The first output's options run from after the last input to the first
-    // plain argument.
-    const auto outputEnd =
-        std::find_if(input + 1, items.end(), [](const Item& item) { return !item.IsOption(); });
-
-    std::vector<Item> reordered;
-    std::optional<Item> start;
-    std::optional<Item> length;
-    std::vector<Item> frames;
-    // The old converter read "-ss" and "-t" as the start and the length of
-    // what it wrote, before the input as after it.
-    const auto take = [&](Item& item) {
-      // A start or a length without its value stays where it is: ffmpeg
-      // will say what is missing.
-      if (item.values.empty()) return false;
-      if (item.name == "-ss")
-        start = std::move(item);
-      else if (item.name == "-t")
-        length = std::move(item);
-      else
-        return false;
-      return true;
-    };
-    for (auto it = items.begin(); it != input; ++it) {
-      if (it->name == "-vframes")
-        frames.push_back(std::move(*it));
-      else if (it < groupBegin || !take(*it))
-        reordered.push_back(std::move(*it));
-    }
-    std::vector<Item> outputOptions;
-    for (auto it = input + 1; it != outputEnd; ++it)
-      if (!take(*it)) outputOptions.push_back(std::move(*it));
-
-    const SeekSplit seek =
-        SplitSeek(start, input->values.front(), singleInput ? startPoint : StartLookup());
-    if (seek.copyTimestamps) reordered.push_back(Item{"-copyts", {}});
-    if (seek.inputStart) reordered.push_back(*seek.inputStart);
-    reordered.push_back(std::move(*input));
-    if (singleInput && !hasMap) {
-      reordered.push_back(Item{"-map", {"0:v:0?"}});
-      reordered.push_back(Item{"-map", {"0:a:0?"}});
-    }
-    if (seek.outputStart) reordered.push_back(*seek.outputStart);
-    if (length) reordered.push_back(std::move(*length));
-    const std::optional<Item> displayShape = DisplayShapeFor(frames, outputOptions);
-    std::move(frames.begin(), frames.end(), std::back_inserter(reordered));
-    std::move(outputOptions.begin(), outputOptions.end(), std::back_inserter(reordered));
-    if (displayShape) reordered.push_back(*displayShape);
-    std::move(outputEnd, items.end(), std::back_inserter(reordered));
-    items = std::move(reordered);
-  }
-
-  std::vector<std::string> result;
-  for (Item& item : items) {
-    result.push_back(std::move(item.name));
-    for (std::string& value : item.values) result.push_back(std::move(value));
-  }
-  return result;
+  CommandLine line = Parse(arguments);
+  for (Options* options : OptionLists(line))
+    for (Item& item : *options) RewriteValue(item);
+  ReplaceAsync(line);
+  if (!line.inputs.empty()) RewriteStart(line, startPoint);
+  return Flatten(std::move(line));
 }
 
 }  // namespace converter

@@ -48,8 +48,8 @@ LAYERS = [
     ["platform_system", "platform_media"],
     # The programs' logic, and the widgets the windows are made of.
     ["cliploom_core", "discloom_core", "platform_ui"],
-    # The windows; what tests and drivers share about running a job.
-    ["cliploom_windows", "discloom_windows", "headless_status_view"],
+    # The windows.
+    ["cliploom_windows", "discloom_windows"],
     # Test helpers and the two test mains.
     ["test_support", "test_main_core", "test_main_gui"],
 ]
@@ -62,7 +62,7 @@ FORBIDDEN = {
     **{name: (MPV, WIDGETS) for name in (
         "platform_prompts", "platform_media_device", "common", "platform_process",
         "platform_system", "converter_rules", "converter_probe", "cliploom_join",
-        "cliploom_core", "discloom_core", "headless_status_view", "test_support",
+        "cliploom_core", "discloom_core", "test_support",
         "test_main_core")},
     "platform_media": (WIDGETS,),
 }

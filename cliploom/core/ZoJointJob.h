@@ -1,44 +1,57 @@
 #pragma once
 
 // A save job: writes the candidates one file each or joined, one converter
-// run per step through a runner that the job owns, and tells its status view
-// every step. It never asks the user anything; the view's cancel flag is
-// read after each output line, each run and each joined file.
+// run per step through a runner that the job owns, and tells its window
+// every step through signals. It never asks the user anything: the window
+// asks before it calls Cancel, which the job heeds after each output line,
+// each run and each joined file.
 
-#include <QObject>
+#include <QString>
 
-#include "platform/process/DosCommand.h"
+#include "platform/process/ConverterJob.h"
 
 namespace cliploom {
 
-class JobStatusView;
 class TZoJointMovInfoManager;
 struct TJobSettings;
 
-class TZoJointJob : public QObject {
+class TZoJointJob : public platform::ConverterJob {
   Q_OBJECT
 
  public:
   explicit TZoJointJob(QObject* parent = nullptr);
 
   // Runs the whole job for the settings and over the candidates of
-  // `candidates`, showing it in `view`; returns when it has ended, been
-  // cancelled or failed. An error that ends the job shows
-  // "エラーが発生しました。".
-  void RunJob(const TZoJointMovInfoManager& candidates, JobStatusView& view);
+  // `candidates`; returns when it has ended, been cancelled or failed. An
+  // error that ends the job shows "エラーが発生しました。".
+  void RunJob(const TZoJointMovInfoManager& candidates);
+
+  // Asks the running job to stop: a running converter is stopped at its
+  // next output line and no further step starts. A new job starts
+  // uncancelled.
+  void Cancel();
 
   // The runner's handlers.
   void DosCommandNewLine(const QString& line, int outputType);
   void DosCommandTerminated(int exitCode);
 
-  // The folder against which "lib/ffmpeg" is resolved (by default the
-  // program's own folder).
-  void SetConverterFolder(const QString& folder);
-
  signals:
-  // The converter could not be started; `message` names the command line.
-  // The job goes on with its next step.
-  void StartFailed(const QString& message);
+  // A job has begun, writing into `saveDir`: the window shows it running
+  // (cancel enabled; close and the save folder's button disabled).
+  void Started(const QString& saveDir);
+  // The text that says what the job is doing or how it ended.
+  void StatusChanged(const QString& text);
+  // The bar's new range; its position goes to `minimum`.
+  void ProgressRangeChanged(int minimum, int maximum);
+  void ProgressChanged(int position);
+  // The bar goes back to its minimum.
+  void ProgressReset();
+  // The save folder holds the job's output (after each individual output,
+  // and at the end): the window lets the user open it.
+  void SaveDirReady();
+  // The job has ended (done, cancelled or failed, as its last status says):
+  // the window lets the user close it.
+  void Finished();
 
  private:
   void RunSteps(const TJobSettings& settings, const TZoJointMovInfoManager& candidates);
@@ -49,10 +62,9 @@ class TZoJointJob : public QObject {
   bool JoinIntermediates(const TJobSettings& settings, int count);
   void Convert(const QString& commandLine);
   void ReportCancelled();
-  bool Cancelled() const;
 
-  platform::TDosCommand dosCommand_;
-  JobStatusView* view_ = nullptr;
+  bool running_ = false;
+  bool cancelled_ = false;
 };
 
 }  // namespace cliploom

@@ -37,15 +37,9 @@ QImage ReadJpeg(const QString& path) {
 
 TzoMovieUtility::TzoMovieUtility(const QString& converterPath, const QString& workDir,
                                  QObject* parent)
-    : QObject(parent),
+    : ConverterJob(parent),
       WorkDir(common::WithTrailingDelimiter(workDir)),
-      ConverterPath(converterPath) {
-  dosCommand_.OnStartFailed = [this](const QString& message) { emit StartFailed(message); };
-}
-
-void TzoMovieUtility::SetConverterFolder(const QString& folder) {
-  dosCommand_.SetProgramFolder(folder);
-}
+      ConverterPath(converterPath) {}
 
 QString TzoMovieUtility::BuildThumbnailCommand(const QString& source, bool seekBeforeInput,
                                                double seconds) const {
@@ -64,7 +58,7 @@ QString TzoMovieUtility::BuildThumbnailCommand(const QString& source, bool seekB
 void TzoMovieUtility::GetThumbnail(const QString& source, QImage& bitmap, double seconds) {
   // The runner carries one converter at a time, and the work file belongs
   // to the running one.
-  if (dosCommand_.IsRunning()) throw EThumbnailError("a thumbnail is being extracted");
+  if (DosCommand().IsRunning()) throw EThumbnailError("a thumbnail is being extracted");
   const QString workFile = WorkFile();
   QFile::remove(workFile);
   const WorkFileRemover remover(workFile);
@@ -82,8 +76,8 @@ void TzoMovieUtility::GetThumbnail(const QString& source, QImage& bitmap, double
 }
 
 void TzoMovieUtility::Run(const QString& commandLine) {
-  dosCommand_.CommandLine = commandLine;
-  dosCommand_.RunAndWait();
+  DosCommand().CommandLine = commandLine;
+  DosCommand().RunAndWait();
 }
 
 }  // namespace cliploom

@@ -4,11 +4,10 @@
 // video at a time as a JPEG work file in the working folder, and reads it.
 
 #include <QImage>
-#include <QObject>
 #include <QString>
 #include <stdexcept>
 
-#include "platform/process/DosCommand.h"
+#include "platform/process/ConverterJob.h"
 
 namespace cliploom {
 
@@ -18,7 +17,7 @@ class EThumbnailError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-class TzoMovieUtility : public QObject {
+class TzoMovieUtility : public platform::ConverterJob {
   Q_OBJECT
 
  public:
@@ -40,21 +39,12 @@ class TzoMovieUtility : public QObject {
   void GetThumbnail(const QString& source, QImage& bitmap, double seconds);
 
   QString WorkFile() const { return WorkDir + QStringLiteral("thumb.jpg"); }
-  // The folder against which a relative converter path is resolved (by
-  // default the program's own folder).
-  void SetConverterFolder(const QString& folder);
 
   const QString WorkDir;
   const QString ConverterPath;
 
- signals:
-  // The converter could not be started; `message` names the command line.
-  void StartFailed(const QString& message);
-
  private:
   void Run(const QString& commandLine);
-
-  platform::TDosCommand dosCommand_;
 };
 
 }  // namespace cliploom

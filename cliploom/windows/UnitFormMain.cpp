@@ -232,8 +232,13 @@ void TFormMain::FormCreate() {
   qApp->installEventFilter(this);
   PrepareFolders();
   MovieUtility = std::make_unique<TzoMovieUtility>(QStringLiteral("lib/ffmpeg"), WorkDir);
-  connect(MovieUtility.get(), &TzoMovieUtility::StartFailed, this,
-          [this](const QString& message) { platform::ReportError(prompts_, message); });
+  // A converter that cannot be started, whichever job ran it, is reported
+  // here and nowhere else.
+  platform::ConverterJob* const jobs[] = {MovieUtility.get(), &JointJob};
+  for (platform::ConverterJob* job : jobs) {
+    connect(job, &platform::ConverterJob::StartFailed, this,
+            [this](const QString& message) { platform::ReportError(prompts_, message); });
+  }
   // Only the source list takes dropped files.
   LVSorceMov->setAcceptDrops(true);
 }

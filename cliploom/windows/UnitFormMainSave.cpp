@@ -9,7 +9,6 @@
 #include "cliploom/windows/UnitFormStatus.h"
 #include "common/PathNames.h"
 #include "platform/prompts/Prompts.h"
-#include "platform/ui/ErrorReport.h"
 #include "platform/ui/PictureButton.h"
 
 namespace cliploom {
@@ -19,8 +18,7 @@ void TFormMain::AttachSaveWindows(TFormConfig& formConfig, TFormStatus& formStat
   FormStatus = &formStatus;
   OnClick(pngBtnIndividuallySave, &TFormMain::pngBtnIndividuallySaveClick);
   OnClick(pngBtnJointSave, &TFormMain::pngBtnJointSaveClick);
-  connect(&JointJob, &TZoJointJob::StartFailed, this,
-          [this](const QString& message) { platform::ReportError(prompts_, message); });
+  formStatus.AttachJob(JointJob);
 }
 
 void TFormMain::pngBtnIndividuallySaveClick() {
@@ -63,7 +61,7 @@ void TFormMain::pngBtnJointSaveClick() {
 void TFormMain::RunSaveJob() {
   JointMovInfoManager.Settings.WorkDir = common::WithTrailingDelimiter(WorkDir);
   JointMovInfoManager.Settings.ConverterPath = QStringLiteral("lib/ffmpeg");
-  JointJob.RunJob(JointMovInfoManager, *FormStatus);
+  JointJob.RunJob(JointMovInfoManager);
 }
 
 }  // namespace cliploom

@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "cliploom/core/ZoJointJob.h"
 #include "platform/prompts/Prompts.h"
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/WindowStyle.h"
@@ -56,6 +57,22 @@ TFormStatus::TFormStatus(platform::Prompts& prompts, QWidget* mainWindow)
   SetStatus(QString());
 }
 
+void TFormStatus::AttachJob(TZoJointJob& job) {
+  connect(&job, &TZoJointJob::Started, this, [this](const QString& saveDir) {
+    SetSaveDir(saveDir);
+    SetFinished(false);
+    SetOpenDirEnabled(false);
+    ShowStatus();
+  });
+  connect(&job, &TZoJointJob::StatusChanged, this, &TFormStatus::SetStatus);
+  connect(&job, &TZoJointJob::ProgressRangeChanged, this, &TFormStatus::SetProgressRange);
+  connect(&job, &TZoJointJob::ProgressChanged, this, &TFormStatus::SetProgress);
+  connect(&job, &TZoJointJob::ProgressReset, this, &TFormStatus::ResetProgress);
+  connect(&job, &TZoJointJob::SaveDirReady, this, [this] { SetOpenDirEnabled(true); });
+  connect(&job, &TZoJointJob::Finished, this, [this] { SetFinished(true); });
+  connect(this, &TFormStatus::CancelConfirmed, &job, &TZoJointJob::Cancel);
+}
+
 void TFormStatus::ShowStatus() {
   platform::CenterWindow(*this, mainWindow_);
   show();
@@ -87,6 +104,7 @@ void TFormStatus::BtnCancelClick() {
   if (prompts_.AskYesNo(QStringLiteral("キャンセルしてよろしいですか？"), QStringLiteral("確認"),
                         platform::PromptIcon::None)) {
     Cancelled = true;
+    emit CancelConfirmed();
   }
 }
 

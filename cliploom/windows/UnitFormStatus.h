@@ -1,14 +1,14 @@
 #pragma once
 
 // The progress window of a save job: a bar, a status line, and buttons to
-// cancel, to open the save folder and to close at the end. The job drives it
-// through the setters and reads Cancelled; the window never stops a
-// converter itself. While it shows, the main window is disabled.
+// cancel, to open the save folder and to close at the end. The job's signals
+// drive it through the setters, and a confirmed cancel goes to the job; the
+// window never stops a converter itself. While it shows, the main window is
+// disabled.
 
 #include <QDialog>
 #include <functional>
 
-#include "cliploom/core/JobStatusView.h"
 #include "platform/system/FolderOpener.h"
 
 class QLabel;
@@ -21,23 +21,29 @@ class Prompts;
 
 namespace cliploom {
 
-class TFormStatus : public QDialog, public JobStatusView {
+class TZoJointJob;
+
+class TFormStatus : public QDialog {
   Q_OBJECT
 
  public:
   // `mainWindow` is disabled while this window shows and raised after.
   explicit TFormStatus(platform::Prompts& prompts, QWidget* mainWindow = nullptr);
 
-  void ShowStatus() override;
-  void SetProgressRange(int minimum, int maximum) override;
-  void SetProgress(int position) override;
-  void ResetProgress() override;
-  void SetStatus(const QString& text) override;
+  // Shows every run of `job` from now on: its signals drive the setters
+  // below, and a confirmed cancel cancels it.
+  void AttachJob(TZoJointJob& job);
+
+  // Shows the window; showing clears Cancelled.
+  void ShowStatus();
+  void SetProgressRange(int minimum, int maximum);
+  void SetProgress(int position);
+  void ResetProgress();
+  void SetStatus(const QString& text);
   // Finished: Close enabled, Cancel disabled; running: the other way round.
-  void SetFinished(bool finished) override;
-  void SetOpenDirEnabled(bool enabled) override;
-  void SetSaveDir(const QString& folder) override;
-  bool IsCancelled() const override { return Cancelled; }
+  void SetFinished(bool finished);
+  void SetOpenDirEnabled(bool enabled);
+  void SetSaveDir(const QString& folder);
 
   // Handlers; also called by tests.
   void BtnCancelClick();
@@ -57,6 +63,10 @@ class TFormStatus : public QDialog, public JobStatusView {
   QPushButton* BtnCancel = nullptr;
   QPushButton* BtnOpenDir = nullptr;
   QPushButton* BtnClose = nullptr;
+
+ signals:
+  // The user confirmed the cancel question.
+  void CancelConfirmed();
 
  protected:
   void showEvent(QShowEvent* event) override;

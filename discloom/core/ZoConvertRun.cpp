@@ -27,16 +27,11 @@ constexpr int kDeleteRetryMs = 3000;
 }  // namespace
 
 TZoConvertRun::TZoConvertRun(ZoConvertInfoObjectList& queue, QObject* parent)
-    : QObject(parent), queue_(queue) {
-  dosCommandConvert_.OnNewLine = [this](const QString& line, int outputType) {
-    DosCommandConvertNewLine(line, outputType);
-  };
-  dosCommandConvert_.OnTerminated = [this](int exitCode) { DosCommandConvertTerminated(exitCode); };
-  dosCommandConvert_.OnStartFailed = [this](const QString& message) { emit StartFailed(message); };
-}
-
-void TZoConvertRun::SetConverterFolder(const QString& folder) {
-  dosCommandConvert_.SetProgramFolder(folder);
+    : ConverterJob(parent), queue_(queue) {
+  connect(&DosCommand(), &platform::TDosCommand::OnNewLine, this,
+          &TZoConvertRun::DosCommandConvertNewLine);
+  connect(&DosCommand(), &platform::TDosCommand::OnTerminated, this,
+          &TZoConvertRun::DosCommandConvertTerminated);
 }
 
 void TZoConvertRun::Run(const QString& saveDir, bool openSaveDir) {
@@ -72,10 +67,10 @@ void TZoConvertRun::ConvertNext() {
     const QString output =
         common::MakeUniqueFileName(OutputPathFor(queue_.SaveDir, item->SourceFileName));
     item->OutputFileName = output;
-    dosCommandConvert_.CommandLine =
+    DosCommand().CommandLine =
         kConverterPath + ZoConvertInfoObjectList::BuildCommandLine(item->SourceFileName, output);
     lastLines_.clear();
-    dosCommandConvert_.RunAndWait();
+    DosCommand().RunAndWait();
     if (!self) return;
     // The output name was free when the run chose it: what lies there now
     // is this failed conversion's broken output.
@@ -111,7 +106,7 @@ void TZoConvertRun::DosCommandConvertTerminated(int exitCode) {
 
 bool TZoConvertRun::Cancel() {
   if (state_ != TRunState::Converting) return false;
-  if (!dosCommandConvert_.IsRunning()) {
+  if (!DosCommand().IsRunning()) {
     // The item's converter ended while the user was asked: it keeps its
     // outcome, and the run stops before the next item.
     SetSituationText(QString());
@@ -119,7 +114,7 @@ bool TZoConvertRun::Cancel() {
     return true;
   }
   SetState(TRunState::Stopping);
-  dosCommandConvert_.Stop();
+  DosCommand().Stop();
   platform::ProcessEventsUntil([this] { return state_ != TRunState::Stopping; }, kStopWaitMs);
   SetState(TRunState::Cancelling);
 

@@ -4,13 +4,14 @@
 // other, one converter per item, through a runner that the run owns. The run
 // keeps its state in one place (TRunState) and tells its window what to show
 // through signals; it never asks the user anything, so the window asks before
-// it calls Cancel and shows the end of a run when Finished arrives.
+// it calls Cancel and shows the end of a run when Finished arrives. A
+// converter that cannot be started comes as StartFailed (ConverterJob); its
+// item then fails like any other.
 
-#include <QObject>
 #include <QString>
 #include <QStringList>
 
-#include "platform/process/DosCommand.h"
+#include "platform/process/ConverterJob.h"
 
 namespace discloom {
 
@@ -23,7 +24,7 @@ enum class TRunState {
   Cancelling,  // the stopped item goes back to waiting; its partial output is removed
 };
 
-class TZoConvertRun : public QObject {
+class TZoConvertRun : public platform::ConverterJob {
   Q_OBJECT
 
  public:
@@ -62,10 +63,7 @@ class TZoConvertRun : public QObject {
   // until its first progress reading.
   QString SituationText() const { return situationText_; }
 
-  // The folder against which "lib/ffmpeg" is resolved (by default the
-  // program's own folder).
-  void SetConverterFolder(const QString& folder);
-  bool IsConverterRunning() const { return dosCommandConvert_.IsRunning(); }
+  bool IsConverterRunning() const { return DosCommand().IsRunning(); }
 
  signals:
   // IsConverting() has changed: the window switches its look.
@@ -74,9 +72,6 @@ class TZoConvertRun : public QObject {
   void QueueChanged();
   // The situation text has been set (also to the same or an empty text).
   void SituationChanged(const QString& text);
-  // The converter could not be started; `message` names the command line.
-  // The item then fails like any other.
-  void StartFailed(const QString& message);
   // Every waiting item has been tried; `failed` of them failed. Emitted while
   // the run still counts as converting, so that the window keeps its
   // converting look while it tells the user; the run is idle once the
@@ -99,7 +94,6 @@ class TZoConvertRun : public QObject {
   static bool PrepareSaveFolder(const QString& saveDir);
 
   ZoConvertInfoObjectList& queue_;
-  platform::TDosCommand dosCommandConvert_;
   TRunState state_ = TRunState::Idle;
   QString situationText_;
   // The current converter's last whole output lines, to tell why it failed.

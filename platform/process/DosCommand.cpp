@@ -163,20 +163,16 @@ void TDosCommand::Pump(std::shared_ptr<Run> run) {
 }
 
 void TDosCommand::ReportStartFailure(const QString& message) {
-  const auto handler = OnStartFailed;
-  if (!handler) return;
   try {
-    handler(message);
+    emit OnStartFailed(message);
   } catch (...) {
     // Never let an exception cross the event loop.
   }
 }
 
 void TDosCommand::DeliverLine(const QString& line, int outputType) {
-  const auto handler = OnNewLine;
-  if (!handler) return;
   try {
-    handler(line, outputType);
+    emit OnNewLine(line, outputType);
   } catch (...) {
     // The line is lost; the run goes on.
   }
@@ -187,13 +183,10 @@ void TDosCommand::DeliverEnd(const std::shared_ptr<Run>& run, int exitCode) {
   run->ended = true;
   run->endCode = exitCode;
   if (current_ == run) current_.reset();
-  const auto handler = OnTerminated;
-  if (handler) {
-    try {
-      handler(exitCode);
-    } catch (...) {
-      // Never let an exception cross the event loop.
-    }
+  try {
+    emit OnTerminated(exitCode);
+  } catch (...) {
+    // Never let an exception cross the event loop.
   }
   if (run->loop) run->loop->quit();
 }

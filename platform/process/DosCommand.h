@@ -2,7 +2,6 @@
 
 #include <QObject>
 #include <QString>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,7 +27,11 @@ namespace platform {
 //   inside it; from then on IsRunning and Stop refer to the new child.
 // - A program that cannot be started is reported through `OnStartFailed` with
 //   the text "<command line> doesn't exist." (each program shows it in its
-//   general error report), and the run then ends at once with kNotStarted.
+//   general error report, see ConverterJob), and the run then ends at once
+//   with kNotStarted.
+// - The events are signals, emitted on the GUI thread; their handlers run
+//   before the runner goes on. Connect them with a receiver, as every
+//   connection here is made.
 // - Every child runs in a session of its own, so that Stop can end the whole
 //   process group: no converter outlives a cancel. The child is also killed
 //   when the thread that ran it ends, so run it from the GUI thread: then no
@@ -47,12 +50,6 @@ class TDosCommand : public QObject {
 
   // The whole command line of the next run.
   QString CommandLine;
-  // (line without its end, OutputType: kWholeLine or kLineBeginning)
-  std::function<void(const QString& line, int outputType)> OnNewLine;
-  std::function<void(int exitCode)> OnTerminated;
-  // The text that explains why the program could not be started; comes
-  // before OnTerminated(kNotStarted).
-  std::function<void(const QString& message)> OnStartFailed;
 
   // Starts CommandLine and keeps the GUI thread processing events until the
   // end event has been delivered (after Stop: at the next turn of the event
@@ -67,6 +64,16 @@ class TDosCommand : public QObject {
   bool IsRunning() const;
 
   void SetProgramFolder(const QString& folder);
+
+ signals:
+  // A piece of output: the line without its end, and its OutputType
+  // (kWholeLine or kLineBeginning).
+  void OnNewLine(const QString& line, int outputType);
+  // The end of a run, with its exit code.
+  void OnTerminated(int exitCode);
+  // The text that explains why the program could not be started; comes
+  // before OnTerminated(kNotStarted).
+  void OnStartFailed(const QString& message);
 
  private:
   struct Run;

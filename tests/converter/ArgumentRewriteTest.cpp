@@ -117,6 +117,22 @@ TEST(ArgumentRewrite, RewritesEveryCommandLineOfBothPrograms) {
        "-i /v.mpg -map 0:v:0? -map 0:a:0? -t 2 -ss"},
       {"found by fuzzing: a last start without its value", "-ss-i( ~ -i x -ss",
        "-ss-i( ~ -i x -map 0:v:0? -map 0:a:0? -ss"},
+      // Lines the programs never write, read by the model RewriteArguments
+      // describes.
+      {"an output named before the input stays there", "-y /o/first.mpg -ss 5 -i /v.mpg /o/x.mpg",
+       "-y /o/first.mpg -copyts -ss 2 -i /v.mpg -map 0:v:0? -map 0:a:0? -ss 4.9995 /o/x.mpg"},
+      {"a global option after an input's option stays among them",
+       "-ss 10 -re -y -i /v.mpg -vframes 1 /o.jpg",
+       "-re -y -copyts -ss 7 -i /v.mpg -map 0:v:0? -map 0:a:0? -ss 9.9995 -vframes 1 -vf "
+       "scale=round(iw*sar):ih,setsar=1 /o.jpg"},
+      {"a frame count of an earlier input moves to the first output",
+       "-vframes 1 -i /a.wav -i /v.mpg /o.jpg",
+       "-i /a.wav -i /v.mpg -vframes 1 -vf scale=round(iw*sar):ih,setsar=1 /o.jpg"},
+      {"without an output the first streams' choice still comes", "-i /v.mpg",
+       "-i /v.mpg -map 0:v:0? -map 0:a:0?"},
+      {"what stands between two inputs belongs to the second",
+       "-y -i /a.wav -ss 10 /o/a.mpg -i /v.mpg /o/b.mpg",
+       "-y -i /a.wav /o/a.mpg -i /v.mpg -ss 10 /o/b.mpg"},
       {"nothing", "", ""},
   };
   for (const auto& c : cases)

@@ -30,9 +30,10 @@ class ConverterFront : public ::testing::Test {
  protected:
   ConverterFront() {
     runner.SetProgramFolder(testing_support::BuiltProgramFolder());
-    runner.OnNewLine = [this](const QString& line, int outputType) {
-      if (outputType == platform::kWholeLine) log += line + '\n';
-    };
+    QObject::connect(&runner, &platform::TDosCommand::OnNewLine, &runner,
+                     [this](const QString& line, int outputType) {
+                       if (outputType == platform::kWholeLine) log += line + '\n';
+                     });
   }
 
   void SetUp() override {

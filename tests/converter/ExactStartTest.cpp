@@ -118,9 +118,10 @@ class ExactStart : public ::testing::TestWithParam<Source> {
  protected:
   void SetUp() override {
     runner.SetProgramFolder(testing_support::BuiltProgramFolder());
-    runner.OnNewLine = [this](const QString& line, int outputType) {
-      if (outputType == platform::kWholeLine) log += line + '\n';
-    };
+    QObject::connect(&runner, &platform::TDosCommand::OnNewLine, &runner,
+                     [this](const QString& line, int outputType) {
+                       if (outputType == platform::kWholeLine) log += line + '\n';
+                     });
     const Source& s = GetParam();
     QString makerLog;
     source = folder(QString("source clip") + s.extension);

@@ -62,9 +62,10 @@ class SoundSync : public ::testing::TestWithParam<Source> {
  protected:
   void SetUp() override {
     runner.SetProgramFolder(testing_support::BuiltProgramFolder());
-    runner.OnNewLine = [this](const QString& line, int outputType) {
-      if (outputType == platform::kWholeLine) log += line + '\n';
-    };
+    QObject::connect(&runner, &platform::TDosCommand::OnNewLine, &runner,
+                     [this](const QString& line, int outputType) {
+                       if (outputType == platform::kWholeLine) log += line + '\n';
+                     });
     QString makerLog;
     ASSERT_TRUE(testing_support::MakeFlashClip(source, GetParam().clip, &makerLog))
         << makerLog.toStdString();

@@ -10,8 +10,8 @@
 
 #include "cliploom/core/ZoJointJob.h"
 #include "cliploom/core/ZoJointMovInfo.h"
-#include "tests/headless/StatusTextView.h"
 #include "tests/support/Converters.h"
+#include "tests/cliploom/core/JointJobRecorder.h"
 #include "tests/support/MediaMaker.h"
 #include "tests/support/SoundSync.h"
 #include "tests/support/TempFolder.h"
@@ -53,14 +53,14 @@ class SaveJobEndToEnd : public ::testing::Test {
   }
 
   void Run() {
-    job.RunJob(candidates, view);
+    job.RunJob(candidates);
     ASSERT_EQ(view.LastStatus(), "全ての処理が完了しました");
   }
 
   TempFolder sources, out, work;
   cliploom::TZoJointMovInfoManager candidates;
   cliploom::TZoJointJob job;
-  cliploom::StatusTextView view;
+  testing_support::JointJobRecorder view{job};
 };
 
 TEST_F(SaveJobEndToEnd, JoinedAndSingleOutputsHaveTheRangesLengthsAndFirstFrames) {

@@ -1,17 +1,17 @@
-// The save job on its own, against the scripted fake converter and a view
-// that records what it is told: both modes' steps and texts, cancel in the
-// middle of a run, failures, and what the working folder holds afterwards.
+// The save job on its own, against the scripted fake converter and a
+// recorder of what it tells its window: both modes' steps and texts, cancel
+// in the middle of a run, failures, and what the working folder holds
+// afterwards.
 #include "cliploom/core/ZoJointJob.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
-#include <functional>
 
-#include "cliploom/core/JobStatusView.h"
 #include "cliploom/core/ZoJointMovInfo.h"
 #include "tests/support/Converters.h"
+#include "tests/cliploom/core/JointJobRecorder.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -23,40 +23,6 @@ using cliploom::TZoJointMovInfo;
 using cliploom::TZoJointMovInfoManager;
 using testing_support::ScopedEnvironment;
 using testing_support::TempFolder;
-
-// Records every call as a line; cancels when `cancelWhen` says so.
-class RecordingView final : public cliploom::JobStatusView {
- public:
-  void ShowStatus() override {
-    cancelled = false;
-    log << "show";
-  }
-  void SetProgressRange(int minimum, int maximum) override {
-    log << QString("range %1-%2").arg(minimum).arg(maximum);
-    position = minimum;
-  }
-  void SetProgress(int value) override {
-    position = value;
-    log << QString("at %1").arg(value);
-  }
-  void ResetProgress() override { log << "reset"; }
-  void SetStatus(const QString& text) override {
-    status = text;
-    log << "status " + text;
-    if (cancelWhen && cancelWhen(text)) cancelled = true;
-  }
-  void SetFinished(bool finished) override { log << (finished ? "finished" : "running"); }
-  void SetOpenDirEnabled(bool enabled) override { openDir = enabled; }
-  void SetSaveDir(const QString&) override {}
-  bool IsCancelled() const override { return cancelled; }
-
-  QStringList log;
-  QString status;
-  int position = 0;
-  bool openDir = false;
-  bool cancelled = false;
-  std::function<bool(const QString&)> cancelWhen;
-};
 
 class ZoJointJob : public ::testing::Test {
  protected:
@@ -84,7 +50,8 @@ class ZoJointJob : public ::testing::Test {
   TempFolder programs, sources, out, work;
   TZoJointMovInfoManager candidates;
   TZoJointJob job;
-  RecordingView view;
+  // What the progress window would be told.
+  testing_support::JointJobRecorder view{job};
 };
 
 TEST_F(ZoJointJob, JointJobCutsJoinsWritesAndEmptiesTheWorkingFolder) {
@@ -98,7 +65,7 @@ TEST_F(ZoJointJob, JointJobCutsJoinsWritesAndEmptiesTheWorkingFolder) {
   QFile(settings().WorkDir + "7.mpg").open(QIODevice::WriteOnly);
   settings().SaveMode = TSaveMode::smJoint;
 
-  job.RunJob(candidates, view);
+  job.RunJob(candidates);
 
   EXPECT_EQ(
       Statuses(),
@@ -126,7 +93,7 @@ TEST_F(ZoJointJob, CancelDuringTheThirdOfFiveIndividualRunsStopsItAtItsNextLine)
   settings().MovType = TMovType::mtMPG;
   view.cancelWhen = [](const QString& text) { return text.contains("(3/5)"); };
 
-  job.RunJob(candidates, view);
+  job.RunJob(candidates);
 
   EXPECT_EQ(view.status, "キャンセルしました");
   EXPECT_EQ(view.position, 0);
@@ -151,7 +118,7 @@ TEST_F(ZoJointJob, CancelDuringAJointCutLeavesTheIntermediatesForTheNextJob) {
   settings().SaveMode = TSaveMode::smJoint;
   view.cancelWhen = [](const QString& text) { return text.contains("(2/3)"); };
 
-  job.RunJob(candidates, view);
+  job.RunJob(candidates);
 
   EXPECT_EQ(view.status, "キャンセルしました");
   EXPECT_FALSE(Statuses().contains("status 動画の結合を行っています"));
@@ -164,7 +131,7 @@ TEST_F(ZoJointJob, CancelDuringAJointCutLeavesTheIntermediatesForTheNextJob) {
   view.cancelWhen = nullptr;
   ScopedEnvironment fail("FAKE_CONVERTER_SCRIPT", "only:joint.mpg\nwrite\nall\nexit:1");
   view.log.clear();
-  job.RunJob(candidates, view);
+  job.RunJob(candidates);
   // No cut wrote its file, so the join cannot find the first one.
   EXPECT_EQ(Statuses().mid(Statuses().size() - 2),
             QStringList({"status 動画の結合を行っています", "status エラーが発生しました。"}));
@@ -179,7 +146,7 @@ TEST_F(ZoJointJob, AFailedIndividualRunIsSaidAndTheJobGoesOn) {
   Add("good.mpg", 0, 1000);
   settings().SaveMode = TSaveMode::smIndividually;
 
-  job.RunJob(candidates, view);
+  job.RunJob(candidates);
 
   EXPECT_EQ(
       Statuses(),
@@ -197,7 +164,7 @@ TEST_F(ZoJointJob, ALinkInTheWorkingFolderKeepsWhatItPointsTo) {
   Add("a.mpg", 0, 1000);
   settings().SaveMode = TSaveMode::smJoint;
 
-  job.RunJob(candidates, view);
+  job.RunJob(candidates);
 
   EXPECT_EQ(view.status, "全ての処理が完了しました");
   EXPECT_TRUE(QFile::exists(precious));

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <stdexcept>
 
 #include "platform/process/CommandLineText.h"
@@ -51,12 +52,15 @@ class DosCommandTest : public ::testing::Test {
   DosCommandTest() {
     testing_support::InstallFakeConverter(folder.Path());
     runner.SetProgramFolder(folder.Path());
-    runner.OnNewLine = [this](const QString& line, int outputType) {
+    // The runner's events go to onLine and onEnd, which a test may replace.
+    onLine = [this](const QString& line, int outputType) {
       if (outputType == kWholeLine) events.push_back("line " + line);
     };
-    runner.OnTerminated = [this](int exitCode) {
-      events.push_back("end " + QString::number(exitCode));
-    };
+    onEnd = [this](int exitCode) { events.push_back("end " + QString::number(exitCode)); };
+    QObject::connect(&runner, &TDosCommand::OnNewLine, &runner,
+                     [this](const QString& line, int outputType) { onLine(line, outputType); });
+    QObject::connect(&runner, &TDosCommand::OnTerminated, &runner,
+                     [this](int exitCode) { onEnd(exitCode); });
   }
 
   int Run(const QByteArray& script) {
@@ -70,11 +74,13 @@ class DosCommandTest : public ::testing::Test {
   testing_support::TempFolder folder;
   TDosCommand runner;
   QStringList events;
+  std::function<void(const QString& line, int outputType)> onLine;
+  std::function<void(int exitCode)> onEnd;
 };
 
 TEST_F(DosCommandTest, DeliversLinesInOrderThenTheEnd) {
   bool runningDuringLine = false;
-  runner.OnNewLine = [&](const QString& line, int outputType) {
+  onLine = [&](const QString& line, int outputType) {
     runningDuringLine = runner.IsRunning();
     if (outputType == kWholeLine) events.push_back("line " + line);
   };
@@ -114,7 +120,7 @@ TEST_F(DosCommandTest, StopKillsTheWholeGroupAndEndsWith259) {
   int group = -1;
   int liveBeforeStop = 0;
   bool runningAfterStop = true;
-  runner.OnNewLine = [&](const QString& line, int outputType) {
+  onLine = [&](const QString& line, int outputType) {
     if (outputType != kWholeLine) return;
     events.push_back("line " + line);
     if (line.startsWith("spawned=")) grandchild = line.mid(8).toLongLong();
@@ -136,12 +142,12 @@ TEST_F(DosCommandTest, StopKillsTheWholeGroupAndEndsWith259) {
 }
 
 TEST_F(DosCommandTest, ThrowingHandlersLoseOnlyTheirLine) {
-  runner.OnNewLine = [&](const QString& line, int outputType) {
+  onLine = [&](const QString& line, int outputType) {
     if (outputType != kWholeLine) return;
     if (line == "b") throw std::runtime_error("handler failed");
     events.push_back("line " + line);
   };
-  runner.OnTerminated = [](int) { throw std::runtime_error("end handler failed"); };
+  onEnd = [](int) { throw std::runtime_error("end handler failed"); };
   EXPECT_EQ(Run("out:a\\nb\\nc\\n"), 0);
   EXPECT_EQ(events, QStringList({"line a", "line c"}));
   EXPECT_FALSE(runner.IsRunning());
@@ -157,7 +163,8 @@ TEST_F(DosCommandTest, EmptyCommandLineStartsNothing) {
 }
 
 TEST_F(DosCommandTest, MissingProgramIsReportedAndEndsTheRun) {
-  runner.OnStartFailed = [this](const QString& message) { events.push_back("failed " + message); };
+  QObject::connect(&runner, &TDosCommand::OnStartFailed, &runner,
+                   [this](const QString& message) { events.push_back("failed " + message); });
   runner.CommandLine = "lib/missing -y -i \"/in.mpg\" \"/out.mpg\"";
   const int exitCode = runner.RunAndWait();
   EXPECT_NE(exitCode, 0);
@@ -170,7 +177,7 @@ TEST_F(DosCommandTest, NextRunMayStartFromTheEndEvent) {
   bool runningDuringSecond = false;
   int nestedResult = -1;
   runner.CommandLine = "lib/ffmpeg -i \"first\"";
-  runner.OnNewLine = [&](const QString& line, int outputType) {
+  onLine = [&](const QString& line, int outputType) {
     if (outputType != kWholeLine) return;
     events.push_back("line " + line);
     if (line == "one") {
@@ -178,7 +185,7 @@ TEST_F(DosCommandTest, NextRunMayStartFromTheEndEvent) {
     }
     if (line == "two") runningDuringSecond = runner.IsRunning();
   };
-  runner.OnTerminated = [&](int exitCode) {
+  onEnd = [&](int exitCode) {
     events.push_back("end " + QString::number(exitCode));
     if (exitCode != 5) return;
     EXPECT_FALSE(runner.IsRunning());
@@ -197,7 +204,7 @@ TEST_F(DosCommandTest, FloodingChildLeavesTheEventLoopLive) {
   // test runs; a timer started with the first line must still get its turn.
   qint64 bytes = 0;
   bool timerFired = false;
-  runner.OnNewLine = [&](const QString& line, int) {
+  onLine = [&](const QString& line, int) {
     if (bytes == 0) {
       QTimer::singleShot(0, &runner, [&] {
         timerFired = true;
@@ -214,7 +221,7 @@ TEST_F(DosCommandTest, FloodingChildLeavesTheEventLoopLive) {
 TEST_F(DosCommandTest, LineWithoutEndArrivesInBoundedPieces) {
   QString xs;
   qsizetype longest = 0;
-  runner.OnNewLine = [&](const QString& line, int outputType) {
+  onLine = [&](const QString& line, int outputType) {
     longest = std::max(longest, line.size());
     if (outputType != kWholeLine) return;
     if (line.startsWith('x'))
