@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     return Usage(argv[0]);
 
   cliploom::TZoJointMovInfoManager candidates;
-  cliploom::TJobSettings& settings = candidates.Settings;
+  cliploom::JobSettings& settings = candidates.Settings;
   settings.SaveMode = cliploom::TSaveMode::smJoint;
   settings.MovType = cliploom::TMovType::mtMPG;
   settings.ConverterPath = QStringLiteral("lib/ffmpeg");

@@ -28,7 +28,6 @@
 #include <QTableWidget>
 #include <QThread>
 #include <QTimer>
-#include <QWidget>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -38,6 +37,7 @@
 #include "platform/media/MpvDevice.h"
 #include "platform/media/MpvRenderThread.h"
 #include "platform/ui/QtPrompts.h"
+#include "platform/ui/VideoView.h"
 #include "platform/ui/WindowStyle.h"
 
 namespace {
@@ -194,7 +194,7 @@ struct Preview {
   // The index in the picture the display shows.
   int Shown() { return ReadBarcode(display.grab().toImage()); }
 
-  QWidget display;
+  platform::VideoView display;
   cliploom::TZoMediaPlayer player;
 };
 

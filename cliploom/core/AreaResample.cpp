@@ -35,10 +35,10 @@ std::vector<std::vector<Share>> SharesAlong(int from, int to) {
 
 QImage AreaAverageResample(const QImage& source, QSize size) {
   if (source.width() < 1 || source.height() < 1) {
-    throw EResampleError("area resample of an empty picture");
+    throw ResampleError("area resample of an empty picture");
   }
   if (size.width() < 1 || size.height() < 1) {
-    throw EResampleError("area resample to an empty size");
+    throw ResampleError("area resample to an empty size");
   }
   const QImage pixels = source.convertToFormat(QImage::Format_BGR888);
   const int w = pixels.width();

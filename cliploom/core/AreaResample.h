@@ -7,7 +7,7 @@
 namespace cliploom {
 
 // A picture that cannot be resampled: an empty source or target size.
-class EResampleError : public std::runtime_error {
+class ResampleError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };

@@ -9,18 +9,18 @@ constexpr int kMinCutLengthMs = 1000;
 constexpr bool EndMarkAllowed(int cutStartPos, int position) { return cutStartPos < position; }
 
 // Why a marked range cannot become a candidate, tested in this order.
-enum class TCutRangeCheck {
+enum class CutRangeCheck {
   Ok,
   NoEnd,          // the end mark is 0: not set
   StartAfterEnd,  // the start mark lies after the end mark
   TooShort,       // under kMinCutLengthMs
 };
 
-constexpr TCutRangeCheck CheckCutRange(int cutStartPos, int cutEndPos) {
-  if (cutEndPos == 0) return TCutRangeCheck::NoEnd;
-  if (cutStartPos > cutEndPos) return TCutRangeCheck::StartAfterEnd;
-  if (cutEndPos - cutStartPos < kMinCutLengthMs) return TCutRangeCheck::TooShort;
-  return TCutRangeCheck::Ok;
+constexpr CutRangeCheck CheckCutRange(int cutStartPos, int cutEndPos) {
+  if (cutEndPos == 0) return CutRangeCheck::NoEnd;
+  if (cutStartPos > cutEndPos) return CutRangeCheck::StartAfterEnd;
+  if (cutEndPos - cutStartPos < kMinCutLengthMs) return CutRangeCheck::TooShort;
+  return CutRangeCheck::Ok;
 }
 
 }  // namespace cliploom

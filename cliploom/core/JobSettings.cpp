@@ -8,13 +8,13 @@
 namespace cliploom {
 namespace {
 
-QString SizeToken(const TJobSettings& settings) {
+QString SizeToken(const JobSettings& settings) {
   return QStringLiteral(" -s %1x%2 ").arg(settings.MovWidth).arg(settings.MovHeight);
 }
 
 }  // namespace
 
-QString BuildCutCommand(const TJobSettings& settings, const TZoJointMovInfo& candidate, int index) {
+QString BuildCutCommand(const JobSettings& settings, const TZoJointMovInfo& candidate, int index) {
   const bool joint = settings.SaveMode == TSaveMode::smJoint;
   const QString output = joint
                              ? settings.WorkDir + QString::number(index) + QStringLiteral(".mpg")
@@ -32,7 +32,7 @@ QString BuildCutCommand(const TJobSettings& settings, const TZoJointMovInfo& can
          platform::QuotePath(output);
 }
 
-QString BuildJointCommand(const TJobSettings& settings) {
+QString BuildJointCommand(const JobSettings& settings) {
   return settings.ConverterPath + QStringLiteral(" -y -i ") +
          platform::QuotePath(settings.WorkDir + QStringLiteral("joint.mpg")) +
          QStringLiteral(" -async 100 -r 30 ") + SizeToken(settings) +

@@ -11,7 +11,7 @@ namespace cliploom {
 
 class TZoJointMovInfo;
 
-struct TJobSettings {
+struct JobSettings {
   // Folder of the finished output, ending with "/".
   QString SaveDir;
   // Name of the joined output file, without folder; joint mode only.
@@ -33,9 +33,9 @@ struct TJobSettings {
 // joint mode into WorkDir/<index>.mpg as MPEG-1 at the job's size; in
 // individual mode into SaveDir under the source's name with the format's
 // extension, made unique against the files that exist now.
-QString BuildCutCommand(const TJobSettings& settings, const TZoJointMovInfo& candidate, int index);
+QString BuildCutCommand(const JobSettings& settings, const TZoJointMovInfo& candidate, int index);
 
 // The command line that writes WorkDir/joint.mpg as the finished output.
-QString BuildJointCommand(const TJobSettings& settings);
+QString BuildJointCommand(const JobSettings& settings);
 
 }  // namespace cliploom

@@ -5,7 +5,7 @@
 namespace cliploom {
 
 QRect FittedPreviewRect(const QRect& picture, QSize panel) {
-  if (picture.height() == 0 || picture.width() == 0) throw EStreamError("不正なストリーム");
+  if (picture.height() == 0 || picture.width() == 0) throw StreamError("不正なストリーム");
   const long double ratio = static_cast<long double>(picture.height()) / picture.width();
   int w = panel.width();
   int h = NearestEven(panel.width() * ratio);

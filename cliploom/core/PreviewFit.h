@@ -7,14 +7,14 @@
 namespace cliploom {
 
 // A video whose picture has no usable size.
-class EStreamError : public std::runtime_error {
+class StreamError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
 // The largest rectangle of the picture's proportions that fits `panel`,
 // centred; `picture` and the result are left, top, width, height. Sizes are
-// rounded to the nearest integer, halves to even. Throws EStreamError
+// rounded to the nearest integer, halves to even. Throws StreamError
 // ("不正なストリーム") when the picture has no width or height.
 QRect FittedPreviewRect(const QRect& picture, QSize panel);
 

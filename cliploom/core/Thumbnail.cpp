@@ -22,7 +22,7 @@ QSize FittedThumbnailSize(QSize frame, QSize box) {
 }
 
 QImage MakeThumbnail(const QImage& frame, int boxWidth, int boxHeight) {
-  if (frame.isNull()) throw EResampleError("no frame to make a thumbnail of");
+  if (frame.isNull()) throw ResampleError("no frame to make a thumbnail of");
   return AreaAverageResample(frame, FittedThumbnailSize(frame.size(), {boxWidth, boxHeight}));
 }
 

@@ -15,7 +15,7 @@ class TzoMovieUtility;
 QSize FittedThumbnailSize(QSize frame, QSize box);
 
 // The frame resampled (area averaging) to its fitted size in the box.
-// Throws EResampleError for an empty frame.
+// Throws ResampleError for an empty frame.
 QImage MakeThumbnail(const QImage& frame, int boxWidth, int boxHeight);
 
 // A white picture of `box` with the fitted frame drawn on it: a frame wider

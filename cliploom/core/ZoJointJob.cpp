@@ -40,7 +40,7 @@ TZoJointJob::TZoJointJob(QObject* parent) : ConverterJob(parent) {
 }
 
 void TZoJointJob::RunJob(const TZoJointMovInfoManager& candidates) {
-  const TJobSettings& settings = candidates.Settings;
+  const JobSettings& settings = candidates.Settings;
   running_ = true;
   cancelled_ = false;
   emit Started(settings.SaveDir);
@@ -55,7 +55,7 @@ void TZoJointJob::RunJob(const TZoJointMovInfoManager& candidates) {
 
 void TZoJointJob::Cancel() { cancelled_ = true; }
 
-void TZoJointJob::RunSteps(const TJobSettings& settings, const TZoJointMovInfoManager& candidates) {
+void TZoJointJob::RunSteps(const JobSettings& settings, const TZoJointMovInfoManager& candidates) {
   if (settings.SaveMode == TSaveMode::smJoint) {
     RenewWorkFolder(settings.WorkDir);
     emit StatusChanged(QStringLiteral("動画の抜き出し処理を行っています"));
@@ -78,7 +78,7 @@ void TZoJointJob::RunSteps(const TJobSettings& settings, const TZoJointMovInfoMa
   emit Finished();
 }
 
-bool TZoJointJob::CutAll(const TJobSettings& settings, const TZoJointMovInfoManager& candidates,
+bool TZoJointJob::CutAll(const JobSettings& settings, const TZoJointMovInfoManager& candidates,
                          qint64& total) {
   const int count = candidates.Count();
   for (int i = 0; i < count; ++i) {
@@ -96,7 +96,7 @@ bool TZoJointJob::CutAll(const TJobSettings& settings, const TZoJointMovInfoMana
   return true;
 }
 
-bool TZoJointJob::JoinIntermediates(const TJobSettings& settings, int count) {
+bool TZoJointJob::JoinIntermediates(const JobSettings& settings, int count) {
   QStringList parts;
   for (int i = 0; i < count; ++i)
     parts << settings.WorkDir + QString::number(i) + QStringLiteral(".mpg");

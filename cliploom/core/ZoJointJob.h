@@ -13,7 +13,7 @@
 namespace cliploom {
 
 class TZoJointMovInfoManager;
-struct TJobSettings;
+struct JobSettings;
 
 class TZoJointJob : public platform::ConverterJob {
   Q_OBJECT
@@ -54,12 +54,12 @@ class TZoJointJob : public platform::ConverterJob {
   void Finished();
 
  private:
-  void RunSteps(const TJobSettings& settings, const TZoJointMovInfoManager& candidates);
+  void RunSteps(const JobSettings& settings, const TZoJointMovInfoManager& candidates);
   // Cuts every candidate; false when cancelled.
-  bool CutAll(const TJobSettings& settings, const TZoJointMovInfoManager& candidates,
+  bool CutAll(const JobSettings& settings, const TZoJointMovInfoManager& candidates,
               qint64& total);
   // Appends the intermediate files to joint.mpg; false when cancelled.
-  bool JoinIntermediates(const TJobSettings& settings, int count);
+  bool JoinIntermediates(const JobSettings& settings, int count);
   void Convert(const QString& commandLine);
   void ReportCancelled();
 

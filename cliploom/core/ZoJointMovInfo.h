@@ -39,7 +39,7 @@ class TZoJointMovInfoManager {
   void Delete(int index);
 
   // The settings of the next save job, written by the save handlers.
-  TJobSettings Settings;
+  JobSettings Settings;
   // The command lines of the job's runs for the current settings.
   QString BuildCutCommand(int index) const;
   QString BuildJointCommand() const;

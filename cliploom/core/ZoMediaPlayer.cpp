@@ -79,7 +79,7 @@ TMPModes TZoMediaPlayer::Mode() const {
   return *mode == platform::MediaMode::Playing ? mpPlaying : mpStopped;
 }
 
-void TZoMediaPlayer::SetDisplay(QObject* display) {
+void TZoMediaPlayer::SetDisplay(platform::MediaDisplay* display) {
   disconnect(displayGone_);
   display_ = display;
   if (display && open_ && hasVideo_) {
@@ -90,8 +90,9 @@ void TZoMediaPlayer::SetDisplay(QObject* display) {
     }
   }
   if (display) {
-    // A display that goes away while open hands the picture back.
-    displayGone_ = connect(display, &QObject::destroyed, this, [this] {
+    // A display destroyed while open is detached, so that the device no
+    // longer hands it pictures.
+    displayGone_ = connect(display->DisplayObject(), &QObject::destroyed, this, [this] {
       if (open_) device_->AttachDisplay(nullptr);
       display_ = nullptr;
     });

@@ -3,13 +3,13 @@
 #include <QLoggingCategory>
 #include <QMetaObject>
 #include <QObject>
-#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <memory>
 #include <stdexcept>
 
 #include "platform/media/MediaDevice.h"
+#include "platform/media/MediaDisplay.h"
 
 namespace cliploom {
 
@@ -50,11 +50,11 @@ enum TMPTimeFormats { tfMilliseconds = 0, tfTMSF = 10 };
 
 // Drives one media device: opens the file named by FileName, plays, stops,
 // seeks and reports position, length and mode, and sends the picture to the
-// Display at DisplayRect. The display is the widget the device paints into,
-// held as a QObject so that the player needs no widget library. Only Open and
-// the commands that need an open device throw (EMCIDeviceError); every other
-// failure is silent and leaves its code in Error. Positions and lengths are
-// milliseconds.
+// Display at DisplayRect. The display is the view that shows the device's
+// pictures, seen through platform::MediaDisplay so that the player needs no
+// widget. Only Open and the commands that need an open device throw
+// (EMCIDeviceError); every other failure is silent and leaves its code in
+// Error. Positions and lengths are milliseconds.
 class TZoMediaPlayer : public QObject {
   Q_OBJECT
 
@@ -83,9 +83,10 @@ class TZoMediaPlayer : public QObject {
   int Length() const;
   TMPModes Mode() const;
 
-  QObject* Display() const { return display_; }
+  platform::MediaDisplay* Display() const { return display_; }
   // Attaches at once when a video is open; otherwise remembered for Open.
-  void SetDisplay(QObject* display);
+  // A display that is destroyed is detached and forgotten.
+  void SetDisplay(platform::MediaDisplay* display);
   // Left, top, width, height of the picture inside the display; empty when
   // no video is open.
   QRect DisplayRect() const;
@@ -103,7 +104,7 @@ class TZoMediaPlayer : public QObject {
   TMPDeviceTypes deviceType_ = dtAutoSelect;
   bool autoRewind_ = true;
   TMPTimeFormats timeFormat_ = tfMilliseconds;
-  QPointer<QObject> display_;
+  platform::MediaDisplay* display_ = nullptr;
   QMetaObject::Connection displayGone_;
   bool open_ = false;
   bool hasVideo_ = false;

@@ -29,7 +29,7 @@ QImage ReadJpeg(const QString& path) {
   QImageReader reader(path, "jpeg");
   const QImage image = reader.read();
   if (image.isNull())
-    throw EThumbnailError("thumbnail work file unreadable: " + reader.errorString().toStdString());
+    throw ThumbnailError("thumbnail work file unreadable: " + reader.errorString().toStdString());
   return image;
 }
 
@@ -58,7 +58,7 @@ QString TzoMovieUtility::BuildThumbnailCommand(const QString& source, bool seekB
 void TzoMovieUtility::GetThumbnail(const QString& source, QImage& bitmap, double seconds) {
   // The runner carries one converter at a time, and the work file belongs
   // to the running one.
-  if (DosCommand().IsRunning()) throw EThumbnailError("a thumbnail is being extracted");
+  if (DosCommand().IsRunning()) throw ThumbnailError("a thumbnail is being extracted");
   const QString workFile = WorkFile();
   QFile::remove(workFile);
   const WorkFileRemover remover(workFile);

@@ -12,7 +12,7 @@
 namespace cliploom {
 
 // No frame could be read from the work file, or an extraction is running.
-class EThumbnailError : public std::runtime_error {
+class ThumbnailError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
@@ -33,7 +33,7 @@ class TzoMovieUtility : public platform::ConverterJob {
   // own size, or with a null picture when the converter wrote no frame.
   // Runs the first form, and once the second when the first leaves an empty
   // work file; keeps processing events while the converter runs. Throws
-  // EThumbnailError when the work file cannot be read as a JPEG picture, or
+  // ThumbnailError when the work file cannot be read as a JPEG picture, or
   // when an extraction is already running. No work file is left behind, and
   // a work file from an earlier run is never read as this one's frame.
   void GetThumbnail(const QString& source, QImage& bitmap, double seconds);

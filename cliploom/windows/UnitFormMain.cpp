@@ -3,7 +3,6 @@
 #include "common/PathNames.h"
 
 #include <QApplication>
-#include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -25,6 +24,7 @@
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/ReportView.h"
 #include "platform/ui/TrackBar.h"
+#include "platform/ui/VideoView.h"
 #include "platform/ui/WindowStyle.h"
 
 namespace cliploom {
@@ -109,13 +109,8 @@ void TFormMain::BuildSourceGroup() {
 void TFormMain::BuildPreviewGroup() {
   GBPreviewArea = MakeGroup(this, QStringLiteral("プレビュー"), QRect(362, 4, 344, 408));
 
-  PanelMovPreview = new QFrame(GBPreviewArea);
+  PanelMovPreview = new platform::VideoView(GBPreviewArea);
   PanelMovPreview->setGeometry(12, 14, 320, 240);
-  PanelMovPreview->setFrameShape(QFrame::NoFrame);
-  PanelMovPreview->setAutoFillBackground(true);
-  QPalette black = PanelMovPreview->palette();
-  black.setColor(QPalette::Window, Qt::black);
-  PanelMovPreview->setPalette(black);
 
   TrackBarPreview = new platform::TrackBar(GBPreviewArea);
   TrackBarPreview->setGeometry(9, 256, 273, 25);
@@ -357,11 +352,15 @@ void TFormMain::LoadSelectedSorceMov() {
   LoadPreviewMov(SorceMovList.Get(row));
 }
 
+void TFormMain::SetCutMarks(int startPos, int endPos) {
+  CutStartPos = startPos;
+  CutEndPos = endPos;
+  TrackBarPreview->SetSelStart(startPos / 1000);
+  TrackBarPreview->SetSelEnd(endPos / 1000);
+}
+
 void TFormMain::ResetPreviewMarks(bool trackBarEnabled) {
-  CutStartPos = 0;
-  CutEndPos = 0;
-  TrackBarPreview->SetSelStart(0);
-  TrackBarPreview->SetSelEnd(0);
+  SetCutMarks(0, 0);
   TrackBarPreview->setValue(0);
   TrackBarPreview->setEnabled(trackBarEnabled);
 }

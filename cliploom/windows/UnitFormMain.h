@@ -12,7 +12,6 @@
 #include "cliploom/core/ZoMovieUtility.h"
 #include "cliploom/core/ZoSorceMovList.h"
 
-class QFrame;
 class QGroupBox;
 class QLabel;
 class QListWidget;
@@ -26,6 +25,7 @@ class MediaDevice;
 class PictureButton;
 class Prompts;
 class TrackBar;
+class VideoView;
 }  // namespace platform
 
 namespace cliploom {
@@ -34,8 +34,14 @@ class TFormConfig;
 class TFormStatus;
 
 // The cut-and-join editor's main window: the source video list on the left,
-// the preview on the right, the cut candidates below. The controls are
-// public, as the handlers of every part of the editor work on them.
+// the preview on the right, the cut candidates below. Its controls, fields
+// and handlers keep the names the design gives them. The controls and fields
+// are public only because the tests (and the preview's benchmark driver)
+// reach them, to click and read controls, to set up marks and to read the
+// candidates; the handlers are members and need no such access. State kept
+// in pairs changes in one place each: the marks and the track bar's
+// selection in SetCutMarks, the candidates and their thumbnails in
+// AddTargetMov, MoveTargetMov and DeleteTargetMov.
 class TFormMain : public QWidget {
   Q_OBJECT
 
@@ -82,7 +88,8 @@ class TFormMain : public QWidget {
   void pngBtnPlayCutZoneClick();
   void TimerPlayCutZoneTimer();
   // Adds the marked range as a candidate with the thumbnail of its first
-  // frame; the track bar is disabled while the converter makes it.
+  // frame. While the converter makes it, events are processed: the track bar
+  // is disabled and a second click does nothing.
   void pngBtnMovCutClick();
   // After the window moved, a still picture is drawn again.
   void WMMove();
@@ -117,7 +124,8 @@ class TFormMain : public QWidget {
   QTableWidget* LVSorceMov = nullptr;
 
   QGroupBox* GBPreviewArea = nullptr;
-  QFrame* PanelMovPreview = nullptr;
+  // The preview's picture is drawn here; the player hands it over.
+  platform::VideoView* PanelMovPreview = nullptr;
   platform::TrackBar* TrackBarPreview = nullptr;
   QLabel* lblMovTime = nullptr;
   platform::PictureButton* pngBtnPlayCutZone = nullptr;
@@ -144,17 +152,18 @@ class TFormMain : public QWidget {
   // The source videos; LVSorceMov shows one row per path.
   TZoSorceMovList SorceMovList;
   TZoJointMovInfoManager JointMovInfoManager;
+  // Picture i is candidate i's thumbnail.
   QList<QImage> ImageListTargetMov;
   std::unique_ptr<TzoMovieUtility> MovieUtility;
   std::unique_ptr<TZoMediaPlayer> MediaPlayerPreview;
   TZoJointJob JointJob;
-  TFormConfig* FormConfig = nullptr;
-  TFormStatus* FormStatus = nullptr;
   QTimer* TimerUpdatePreviewTime = nullptr;
   QTimer* TimerPlayCutZone = nullptr;
 
   QString WorkDir;
   QString DesktopDir;
+  // The cut marks in milliseconds (0: not set); the track bar's selection
+  // shows them in whole seconds.
   int CutStartPos = 0;
   int CutEndPos = 0;
 
@@ -176,6 +185,9 @@ class TFormMain : public QWidget {
   bool ListKeyFilter(QObject* watched, QEvent* event);
   // Writes LVSorceMov's rows from SorceMovList.
   void RefreshSorceMovList();
+  // Sets both marks and the track bar's selection that shows them.
+  void SetCutMarks(int startPos, int endPos);
+  // Marks at 0, the thumb at 0, the track bar enabled or not.
   void ResetPreviewMarks(bool trackBarEnabled);
   // Opens `path` in the preview, stopped at its start, with fresh marks and
   // the track bar set up for it; throws when it cannot be shown.
@@ -186,6 +198,11 @@ class TFormMain : public QWidget {
   void ShowPreviewPosition();
   int SelectedSorceMovRow() const;
   int SelectedTargetMov() const;
+  // Each changes a candidate and its thumbnail together; the strip is
+  // refreshed by the caller.
+  void AddTargetMov(const QString& fileName, int startPos, int endPos, const QImage& thumbnail);
+  void MoveTargetMov(int from, int to);
+  void DeleteTargetMov(int index);
   void Notice(const QString& text);
   // Runs the job for the settings just written; an error that escapes it
   // ends the job in the progress window.
@@ -194,8 +211,13 @@ class TFormMain : public QWidget {
   void OnClick(platform::PictureButton* button, void (TFormMain::*handler)());
 
   platform::Prompts& prompts_;
+  // Made at start and given by AttachSaveWindows.
+  TFormConfig* FormConfig = nullptr;
+  TFormStatus* FormStatus = nullptr;
   // True while a mouse button pressed on the track bar is held.
   bool trackBarCaptured_ = false;
+  // True while the converter makes a candidate's thumbnail.
+  bool thumbnailInMaking_ = false;
 };
 
 }  // namespace cliploom

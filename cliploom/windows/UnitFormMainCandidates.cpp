@@ -3,6 +3,7 @@
 #include <QListWidget>
 #include <QScrollArea>
 #include <QTimer>
+#include <memory>
 
 #include "cliploom/core/TargetMovStrip.h"
 #include "cliploom/windows/UnitFormMain.h"
@@ -10,6 +11,24 @@
 #include "platform/ui/TrackBar.h"
 
 namespace cliploom {
+
+void TFormMain::AddTargetMov(const QString& fileName, int startPos, int endPos,
+                             const QImage& thumbnail) {
+  // The picture first: its index is the one the candidate gets.
+  ImageListTargetMov.append(thumbnail);
+  JointMovInfoManager.AddJointMovInfo(
+      std::make_unique<TZoJointMovInfo>(fileName, startPos, endPos, thumbnail));
+}
+
+void TFormMain::MoveTargetMov(int from, int to) {
+  JointMovInfoManager.Exchange(from, to);
+  ImageListTargetMov.move(from, to);
+}
+
+void TFormMain::DeleteTargetMov(int index) {
+  JointMovInfoManager.Delete(index);
+  ImageListTargetMov.removeAt(index);
+}
 
 int TFormMain::SelectedTargetMov() const {
   const QList<QListWidgetItem*> selected = LVTargetMov->selectedItems();
@@ -48,8 +67,7 @@ void TFormMain::pngBtnTargetMovExchange(int tag) {
     return;
   }
   const int j = tag == 1 ? i - 1 : i + 1;
-  JointMovInfoManager.Exchange(i, j);
-  ImageListTargetMov.move(i, j);
+  MoveTargetMov(i, j);
   RefreshTargetMovList();
   LVTargetMov->item(j)->setSelected(true);
 }
@@ -64,8 +82,7 @@ void TFormMain::pngBtnTargetMovDelClick() {
                          QStringLiteral("確認"), platform::PromptIcon::None)) {
     return;
   }
-  JointMovInfoManager.Delete(i);
-  ImageListTargetMov.removeAt(i);
+  DeleteTargetMov(i);
   RefreshTargetMovList();
 }
 
@@ -81,12 +98,9 @@ void TFormMain::pngBtnPlayTargetMovClick() {
   // A source that cannot be opened any more throws to the general error
   // report; the candidate stays.
   OpenPreviewMov(info.FileName);
-  TrackBarPreview->SetSelStart(startPos / 1000);
-  TrackBarPreview->SetSelEnd(endPos / 1000);
+  SetCutMarks(startPos, endPos);
   TrackBarPreview->setValue(startPos / 1000);
   MediaPlayerPreview->SetPosition(startPos);
-  CutStartPos = startPos;
-  CutEndPos = endPos;
   MediaPlayerPreview->Play();
   TimerPlayCutZone->start();
 }

@@ -2,8 +2,8 @@
 // keys, the transport buttons, the cut marks, the cut zone's playback and
 // adding the marked range as a candidate.
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QTimer>
-#include <memory>
 
 #include "cliploom/core/CutMarks.h"
 #include "cliploom/core/MovTime.h"
@@ -82,9 +82,7 @@ void TFormMain::pngBtnMoveEndPosClick() {
 // millisecond), so that a cut written from it starts on that very frame.
 void TFormMain::pngBtnMarkStartPosClick() {
   if (!VideoLoaded()) return;
-  const int position = MediaPlayerPreview->Position();
-  TrackBarPreview->SetSelStart(position / 1000);
-  CutStartPos = position;
+  SetCutMarks(MediaPlayerPreview->Position(), CutEndPos);
   Notice(QStringLiteral("切り取り開始位置を[") + FormatMovTime(CutStartPos) +
          QStringLiteral("]に設定しました"));
 }
@@ -97,8 +95,7 @@ void TFormMain::pngBtnMarkEndPosClick() {
         QStringLiteral("切り取り終了位置を切り取り開始位置よりも小さく設定することはできません"));
     return;
   }
-  TrackBarPreview->SetSelEnd(position / 1000);
-  CutEndPos = position;
+  SetCutMarks(CutStartPos, position);
   Notice(QStringLiteral("切り取り終了位置を[") + FormatMovTime(CutEndPos) +
          QStringLiteral("]に設定しました"));
 }
@@ -123,21 +120,22 @@ void TFormMain::pngBtnMovCutClick() {
   if (!VideoLoaded()) return;
   MediaPlayerPreview->Stop();
   switch (CheckCutRange(CutStartPos, CutEndPos)) {
-    case TCutRangeCheck::NoEnd:
+    case CutRangeCheck::NoEnd:
       Notice(QStringLiteral("切り取り終了位置が設定されていません"));
       return;
-    case TCutRangeCheck::StartAfterEnd:
+    case CutRangeCheck::StartAfterEnd:
       Notice(QStringLiteral("切り取り開始位置が切り取り終了位置よりも大きく設定されています"));
       return;
-    case TCutRangeCheck::TooShort:
+    case CutRangeCheck::TooShort:
       Notice(QStringLiteral("切り取り範囲が1秒未満です"));
       return;
-    case TCutRangeCheck::Ok:
+    case CutRangeCheck::Ok:
       break;
   }
-  // The disabled track bar marks a thumbnail in the making: events are
-  // processed meanwhile, and a second click must do nothing.
-  if (!TrackBarPreview->isEnabled()) return;
+  // Events are processed while the converter makes the thumbnail: a second
+  // click meanwhile must do nothing. The track bar is disabled for that time.
+  if (thumbnailInMaking_) return;
+  const QScopedValueRollback<bool> making(thumbnailInMaking_, true);
   TrackBarPreview->setEnabled(false);
   // The range as marked now: while the converter runs the user may mark
   // again or load another video, which must not change this candidate.
@@ -152,9 +150,7 @@ void TFormMain::pngBtnMovCutClick() {
     TrackBarPreview->setEnabled(true);
     return;
   }
-  ImageListTargetMov.append(thumbnail);
-  JointMovInfoManager.AddJointMovInfo(
-      std::make_unique<TZoJointMovInfo>(source, startPos, endPos, thumbnail));
+  AddTargetMov(source, startPos, endPos, thumbnail);
   ResetPreviewMarks(true);
   RefreshTargetMovList();
   MediaPlayerPreview->SetPosition(0);

@@ -28,7 +28,7 @@ void TFormMain::pngBtnIndividuallySaveClick() {
   }
   MediaPlayerPreview->Stop();
   if (FormConfig->ShowSettings(false) != TFormConfig::kConvert) return;
-  TJobSettings& settings = JointMovInfoManager.Settings;
+  JobSettings& settings = JointMovInfoManager.Settings;
   settings.SaveDir = FormConfig->GetSavePath();
   settings.ChangeSize = FormConfig->GetChangeSize();
   settings.MovWidth = FormConfig->GetMovWidth();
@@ -48,7 +48,7 @@ void TFormMain::pngBtnJointSaveClick() {
   for (int i = 0; i < SorceMovList.Count(); ++i) sources << SorceMovList.Get(i);
   if (FormConfig->ShowSettings(true, sources) != TFormConfig::kConvert) return;
   const QString target = FormConfig->GetSavePath();
-  TJobSettings& settings = JointMovInfoManager.Settings;
+  JobSettings& settings = JointMovInfoManager.Settings;
   settings.SaveDir = common::WithTrailingDelimiter(QFileInfo(target).path());
   settings.SaveFileName = common::FileNamePart(target);
   settings.MovWidth = FormConfig->GetMovWidth();

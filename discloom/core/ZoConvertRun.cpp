@@ -35,7 +35,7 @@ TZoConvertRun::TZoConvertRun(ZoConvertInfoObjectList& queue, QObject* parent)
 }
 
 void TZoConvertRun::Run(const QString& saveDir, bool openSaveDir) {
-  if (state_ != TRunState::Idle) return;
+  if (state_ != RunState::Idle) return;
   if (!PrepareSaveFolder(saveDir)) {
     emit SaveFolderRefused(QDir::toNativeSeparators(QDir::cleanPath(saveDir)));
     return;
@@ -43,7 +43,7 @@ void TZoConvertRun::Run(const QString& saveDir, bool openSaveDir) {
   failed_ = 0;
   queue_.SaveDir = saveDir;
   queue_.OpenSaveDir = openSaveDir;
-  SetState(TRunState::Converting);
+  SetState(RunState::Converting);
   ConvertNext();
 }
 
@@ -52,12 +52,12 @@ void TZoConvertRun::Run(const QString& saveDir, bool openSaveDir) {
 // waiting loop per file.
 void TZoConvertRun::ConvertNext() {
   const QPointer<TZoConvertRun> self(this);
-  while (state_ == TRunState::Converting) {
+  while (state_ == RunState::Converting) {
     SetSituationText(QString());
     ZoConvertInfoObject* item = queue_.FindWaiting();
     if (!item) {
       emit Finished(queue_.OpenSaveDir, failed_);
-      if (self) SetState(TRunState::Idle);
+      if (self) SetState(RunState::Idle);
       return;
     }
     item->State = TConvertState::csConverting;
@@ -88,11 +88,11 @@ void TZoConvertRun::DosCommandConvertNewLine(const QString& line, int outputType
 }
 
 void TZoConvertRun::DosCommandConvertTerminated(int exitCode) {
-  if (state_ == TRunState::Stopping) {
-    SetState(TRunState::Cancelling);
+  if (state_ == RunState::Stopping) {
+    SetState(RunState::Cancelling);
     return;
   }
-  if (state_ != TRunState::Converting) return;
+  if (state_ != RunState::Converting) return;
   ZoConvertInfoObject* item = queue_.FindConverting();
   if (!item) return;
   item->State = exitCode == 0 ? TConvertState::csConverted : TConvertState::csFailed;
@@ -105,18 +105,18 @@ void TZoConvertRun::DosCommandConvertTerminated(int exitCode) {
 }
 
 bool TZoConvertRun::Cancel() {
-  if (state_ != TRunState::Converting) return false;
+  if (state_ != RunState::Converting) return false;
   if (!DosCommand().IsRunning()) {
     // The item's converter ended while the user was asked: it keeps its
     // outcome, and the run stops before the next item.
     SetSituationText(QString());
-    SetState(TRunState::Idle);
+    SetState(RunState::Idle);
     return true;
   }
-  SetState(TRunState::Stopping);
+  SetState(RunState::Stopping);
   DosCommand().Stop();
-  platform::ProcessEventsUntil([this] { return state_ != TRunState::Stopping; }, kStopWaitMs);
-  SetState(TRunState::Cancelling);
+  platform::ProcessEventsUntil([this] { return state_ != RunState::Stopping; }, kStopWaitMs);
+  SetState(RunState::Cancelling);
 
   if (ZoConvertInfoObject* item = queue_.FindConverting()) {
     item->State = TConvertState::csWaiting;
@@ -124,7 +124,7 @@ bool TZoConvertRun::Cancel() {
   }
   SetSituationText(QString());
   emit QueueChanged();
-  SetState(TRunState::Idle);
+  SetState(RunState::Idle);
   return true;
 }
 
@@ -141,7 +141,7 @@ bool TZoConvertRun::PrepareSaveFolder(const QString& saveDir) {
   return parent.cdUp() && parent.mkdir(folder.dirName());
 }
 
-void TZoConvertRun::SetState(TRunState state) {
+void TZoConvertRun::SetState(RunState state) {
   const bool wasConverting = IsConverting();
   state_ = state;
   if (IsConverting() != wasConverting) emit ConvertingChanged(IsConverting());

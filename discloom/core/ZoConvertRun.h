@@ -2,7 +2,7 @@
 
 // A conversion run: converts the waiting items of a queue one after the
 // other, one converter per item, through a runner that the run owns. The run
-// keeps its state in one place (TRunState) and tells its window what to show
+// keeps its state in one place (RunState) and tells its window what to show
 // through signals; it never asks the user anything, so the window asks before
 // it calls Cancel and shows the end of a run when Finished arrives. A
 // converter that cannot be started comes as StartFailed (ConverterJob); its
@@ -17,7 +17,7 @@ namespace discloom {
 
 class ZoConvertInfoObjectList;
 
-enum class TRunState {
+enum class RunState {
   Idle,        // no run
   Converting,  // the run goes through the waiting items
   Stopping,    // a cancel has stopped the converter and waits for its end
@@ -56,9 +56,9 @@ class TZoConvertRun : public platform::ConverterJob {
   // The end of a converter stopped by a cancel is left to the cancel.
   void DosCommandConvertTerminated(int exitCode);
 
-  TRunState State() const { return state_; }
+  RunState State() const { return state_; }
   // True from the start of a run until it has ended or a cancel is complete.
-  bool IsConverting() const { return state_ != TRunState::Idle; }
+  bool IsConverting() const { return state_ != RunState::Idle; }
   // How far the current item has come, for the line under the queue; empty
   // until its first progress reading.
   QString SituationText() const { return situationText_; }
@@ -85,7 +85,7 @@ class TZoConvertRun : public platform::ConverterJob {
   // Starts the waiting items one after the other until none is left (then
   // the run ends) or the run is cancelled.
   void ConvertNext();
-  void SetState(TRunState state);
+  void SetState(RunState state);
   void SetSituationText(const QString& text);
   // Deletes a cancelled or failed item's partial output, retrying for a
   // short while when the ending converter still holds it.
@@ -94,7 +94,7 @@ class TZoConvertRun : public platform::ConverterJob {
   static bool PrepareSaveFolder(const QString& saveDir);
 
   ZoConvertInfoObjectList& queue_;
-  TRunState state_ = TRunState::Idle;
+  RunState state_ = RunState::Idle;
   QString situationText_;
   // The current converter's last whole output lines, to tell why it failed.
   QStringList lastLines_;

@@ -5,15 +5,15 @@
 #include <QString>
 #include <optional>
 
-class QObject;
-
 namespace platform {
+
+class MediaDisplay;
 
 // What a media device is doing while a file is open.
 enum class MediaMode { Stopped, Playing };
 
 // One media file at a time: open, play, stop, seek and report, with the
-// picture drawn into a display widget at a destination rectangle. Every
+// picture shown on a display (MediaDisplay.h) at a destination rectangle. Every
 // command returns 0 on success or an error code that ErrorText explains.
 // Positions and lengths are whole milliseconds. All calls come from the GUI
 // thread and return when the command is done.
@@ -45,10 +45,10 @@ class MediaDevice {
   // Where the picture goes inside the display, as left, top, width, height.
   virtual QRect Destination() const = 0;
   virtual int SetDestination(const QRect& rect) = 0;
-  // Draws the picture into `display` from now on; nullptr detaches. The
-  // display is a widget (a paint device with an update() slot); the device
-  // reaches it through QObject so that it needs no widget library.
-  virtual int AttachDisplay(QObject* display) = 0;
+  // Hands the picture to `display` from now on, and leaves the display shown
+  // so far black; nullptr detaches. A display that is being destroyed may be
+  // detached: the device then no longer touches it.
+  virtual int AttachDisplay(MediaDisplay* display) = 0;
 
   // The text for a code returned above; empty when the device has none.
   virtual QString ErrorText(int code) const = 0;

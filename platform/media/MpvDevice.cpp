@@ -5,12 +5,11 @@
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
-#include <QPaintEvent>
-#include <QPainter>
 #include <algorithm>
 #include <clocale>
 #include <cmath>
 
+#include "platform/media/MediaDisplay.h"
 #include "platform/media/MpvRenderThread.h"
 
 namespace platform {
@@ -88,7 +87,7 @@ MpvDevice::MpvDevice(Options options, QObject* parent) : QObject(parent) {
     return;
   }
   renderThread_ = std::make_unique<MpvRenderThread>(render_, [this] {
-    QMetaObject::invokeMethod(this, &MpvDevice::RepaintDisplay, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &MpvDevice::HandOverPicture, Qt::QueuedConnection);
   });
   // Its changes wake WaitFor, which reads the flag itself.
   mpv_observe_property(mpv_, 0, "eof-reached", MPV_FORMAT_NONE);
@@ -102,7 +101,6 @@ MpvDevice::MpvDevice(Options options, QObject* parent) : QObject(parent) {
 }
 
 MpvDevice::~MpvDevice() {
-  if (display_) display_->removeEventFilter(this);
   if (mpv_) mpv_set_wakeup_callback(mpv_, nullptr, nullptr);
   renderThread_.reset();
   if (render_) mpv_render_context_free(render_);
@@ -184,7 +182,7 @@ int MpvDevice::Open(const QString& path) {
 
   destination_ = HasVideo() ? QRect(QPoint(0, 0), source_) : QRect();
   renderThread_->SetTargetSize(destination_.size());
-  RepaintDisplay();
+  HandOverPicture();
   return 0;
 }
 
@@ -196,7 +194,7 @@ int MpvDevice::Close() {
   lengthMs_ = 0;
   const int rc = StopFile(true);
   renderThread_->Clear();
-  RepaintDisplay();
+  HandOverPicture();
   return rc;
 }
 
@@ -306,19 +304,22 @@ int MpvDevice::SetDestination(const QRect& rect) {
   if (!HasVideo()) return kNotOpen;
   destination_ = rect;
   renderThread_->SetTargetSize(rect.size());
-  RepaintDisplay();
+  HandOverPicture();
   return 0;
 }
 
-int MpvDevice::AttachDisplay(QObject* display) {
-  if (display_) {
-    display_->removeEventFilter(this);
-    RepaintDisplay();
-  }
-  display_ = display;
-  if (display_) {
-    display_->installEventFilter(this);
-    RepaintDisplay();
+int MpvDevice::AttachDisplay(MediaDisplay* display) {
+  // The display shown so far goes black, unless it is being destroyed.
+  if (display_) emit PictureChanged(QImage(), QRect());
+  disconnect(displayConnection_);
+  display_ = display ? display->DisplayObject() : nullptr;
+  if (display) {
+    // The display's object as the context: the connection ends with it.
+    displayConnection_ = connect(this, &MpvDevice::PictureChanged, display->DisplayObject(),
+                                 [display](const QImage& picture, const QRect& destination) {
+                                   display->ShowPicture(picture, destination);
+                                 });
+    HandOverPicture();
   }
   return 0;
 }
@@ -346,21 +347,6 @@ QString MpvDevice::ErrorText(int code) const {
   }
 }
 
-bool MpvDevice::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != display_ || event->type() != QEvent::Paint) {
-    return QObject::eventFilter(watched, event);
-  }
-  auto* surface = dynamic_cast<QPaintDevice*>(display_.data());
-  if (!surface) return QObject::eventFilter(watched, event);
-  QPainter painter(surface);
-  painter.fillRect(QRect(0, 0, surface->width(), surface->height()), Qt::black);
-  if (HasVideo()) {
-    const QImage frame = renderThread_->Frame();
-    if (!frame.isNull()) painter.drawImage(destination_, frame);
-  }
-  return true;
-}
-
 void MpvDevice::DrainEvents() {
   if (!mpv_) return;
   while (mpv_wait_event(mpv_, 0)->event_id != MPV_EVENT_NONE) {
@@ -382,10 +368,9 @@ double MpvDevice::DoubleProperty(const char* name) const {
   return value;
 }
 
-void MpvDevice::RepaintDisplay() {
-  // A widget's update() is a slot: calling it by name keeps this library free
-  // of the widget module.
-  if (display_) QMetaObject::invokeMethod(display_, "update");
+void MpvDevice::HandOverPicture() {
+  if (!display_) return;
+  emit PictureChanged(HasVideo() ? renderThread_->Frame() : QImage(), destination_);
 }
 
 }  // namespace platform

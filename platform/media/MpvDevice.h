@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QImage>
+#include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -23,9 +25,10 @@ class MpvRenderThread;
 void UseMpvNumericLocale();
 
 // The media device on libmpv: exact seeks, whole-millisecond positions, and
-// the picture rendered in software and painted into the display widget at
-// the destination rectangle, black around it. libmpv is driven from the GUI
-// thread only; its wakeup callback merely posts to the GUI thread.
+// the picture rendered in software off the GUI thread (MpvRenderThread) and
+// handed to the display through PictureChanged, on the GUI thread. libmpv is
+// driven from the GUI thread only; its wakeup callback and the render
+// thread's announcements merely post to the GUI thread.
 class MpvDevice final : public QObject, public MediaDevice {
   Q_OBJECT
 
@@ -57,7 +60,7 @@ class MpvDevice final : public QObject, public MediaDevice {
   QSize SourceSize() const override { return open_ ? source_ : QSize(); }
   QRect Destination() const override { return destination_; }
   int SetDestination(const QRect& rect) override;
-  int AttachDisplay(QObject* display) override;
+  int AttachDisplay(MediaDisplay* display) override;
   QString ErrorText(int code) const override;
 
   // Codes of our own, beside libmpv's negative ones.
@@ -68,8 +71,11 @@ class MpvDevice final : public QObject, public MediaDevice {
     kNotOpen = 4,
   };
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
+ signals:
+  // The picture to show and its destination inside the display, whenever
+  // either changes while a display is attached (which is connected to it);
+  // a null picture when there is none (no file, no video). GUI thread only.
+  void PictureChanged(const QImage& picture, const QRect& destination);
 
  private:
   void DrainEvents();
@@ -79,12 +85,16 @@ class MpvDevice final : public QObject, public MediaDevice {
   // Unloads the file (and anything it redirected to).
   int StopFile(bool waitForEnd);
   double DoubleProperty(const char* name) const;
-  void RepaintDisplay();
+  // Emits the latest rendered picture at the destination.
+  void HandOverPicture();
 
   mpv_handle* mpv_ = nullptr;
   mpv_render_context* render_ = nullptr;
   std::unique_ptr<MpvRenderThread> renderThread_;
+  // The attached display's object (null once it is being destroyed) and
+  // the connection that hands it the pictures.
   QPointer<QObject> display_;
+  QMetaObject::Connection displayConnection_;
   bool open_ = false;
   long long entryId_ = 0;
   QSize source_;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QObject>
 #include <QStringList>
 
 #include "platform/media/MediaDevice.h"
+#include "platform/media/MediaDisplay.h"
 
 namespace testing_support {
 
@@ -22,7 +24,7 @@ class FakeMediaDevice final : public platform::MediaDevice {
     int length = 10000;
     QSize source{640, 480};
     QRect destination;
-    QObject* display = nullptr;
+    platform::MediaDisplay* display = nullptr;
   };
 
   // The state lives with the test, so that it outlives the player that owns
@@ -82,7 +84,7 @@ class FakeMediaDevice final : public platform::MediaDevice {
     s_.destination = rect;
     return 0;
   }
-  int AttachDisplay(QObject* display) override {
+  int AttachDisplay(platform::MediaDisplay* display) override {
     s_.calls << (display ? "Attach" : "Detach");
     s_.display = display;
     return 0;
@@ -91,6 +93,19 @@ class FakeMediaDevice final : public platform::MediaDevice {
 
  private:
   State& s_;
+};
+
+// A display that keeps the last picture it was handed.
+class FakeDisplay final : public QObject, public platform::MediaDisplay {
+ public:
+  void ShowPicture(const QImage& shown, const QRect& at) override {
+    picture = shown;
+    destination = at;
+  }
+  QObject* DisplayObject() override { return this; }
+
+  QImage picture;
+  QRect destination;
 };
 
 }  // namespace testing_support

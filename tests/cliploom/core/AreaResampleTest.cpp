@@ -73,11 +73,11 @@ TEST(AreaAverageResample, GivesTheStatedAreaAverageExactly) {
 }
 
 TEST(AreaAverageResample, AnEmptyPictureOrSizeIsAnError) {
-  EXPECT_THROW(AreaAverageResample(QImage(), {64, 64}), cliploom::EResampleError);
+  EXPECT_THROW(AreaAverageResample(QImage(), {64, 64}), cliploom::ResampleError);
   EXPECT_THROW(AreaAverageResample(QImage(QSize(4, 0), QImage::Format_RGB32), {64, 64}),
-               cliploom::EResampleError);
+               cliploom::ResampleError);
   const QImage one(QSize(4, 4), QImage::Format_RGB32);
-  EXPECT_THROW(AreaAverageResample(one, {0, 3}), cliploom::EResampleError);
+  EXPECT_THROW(AreaAverageResample(one, {0, 3}), cliploom::ResampleError);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 namespace {
 
-using cliploom::TJobSettings;
+using cliploom::JobSettings;
 using cliploom::TMovType;
 using cliploom::TSaveMode;
 using cliploom::TZoJointMovInfo;
@@ -18,8 +18,8 @@ TZoJointMovInfo Candidate(const QString& file, int start, int end) {
   return TZoJointMovInfo(file, start, end, QImage());
 }
 
-TJobSettings Settings(TSaveMode mode, TMovType type, const QString& saveDir = "/out/") {
-  TJobSettings settings;
+JobSettings Settings(TSaveMode mode, TMovType type, const QString& saveDir = "/out/") {
+  JobSettings settings;
   settings.ConverterPath = "lib/ffmpeg";
   settings.WorkDir = "/work/";
   settings.SaveDir = saveDir;
@@ -51,7 +51,7 @@ TEST(JobSettings, TheThreeCommandLinesWithEveryBlank) {
 TEST(JobSettings, IndividualOutputsAreNamedFromTheSourceAndNeverTaken) {
   testing_support::TempFolder out;
   const QString saveDir = out.Path() + "/";
-  TJobSettings settings = Settings(TSaveMode::smIndividually, TMovType::mtMPG, saveDir);
+  JobSettings settings = Settings(TSaveMode::smIndividually, TMovType::mtMPG, saveDir);
   const struct {
     const char* name;
     TZoJointMovInfo candidate;

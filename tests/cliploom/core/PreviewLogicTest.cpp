@@ -51,7 +51,7 @@ TEST(FittedPreviewRect, EmptyPictureIsAnInvalidStream) {
     try {
       FittedPreviewRect(empty, QSize(320, 240));
       ADD_FAILURE() << "no error for " << empty.width() << "x" << empty.height();
-    } catch (const EStreamError& error) {
+    } catch (const StreamError& error) {
       EXPECT_STREQ(error.what(), "不正なストリーム");
     }
   }

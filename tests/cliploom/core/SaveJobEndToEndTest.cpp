@@ -43,7 +43,7 @@ class SaveJobEndToEnd : public ::testing::Test {
     settings().MovHeight = 240;
   }
 
-  cliploom::TJobSettings& settings() { return candidates.Settings; }
+  cliploom::JobSettings& settings() { return candidates.Settings; }
 
   void Use(const std::vector<Range>& ranges) {
     while (candidates.Count() > 0) candidates.Delete(0);

@@ -70,7 +70,7 @@ TEST(Thumbnail, FrameIsFittedAndPlacedOnTheWhiteSquare) {
     EXPECT_EQ(PictureIn(box), row.placed);
     EXPECT_EQ(box.pixel(row.placed.center()), qRgb(10, 200, 30));
   }
-  EXPECT_THROW(cliploom::ThumbnailOnWhite(QImage(), {64, 64}), cliploom::EResampleError);
+  EXPECT_THROW(cliploom::ThumbnailOnWhite(QImage(), {64, 64}), cliploom::ResampleError);
 }
 
 TEST(TzoMovieUtility, BuildsBothOneFrameCommandLinesByteForByte) {
@@ -159,7 +159,7 @@ TEST_F(Extraction, AnEmptyWorkFileIsTriedOnceMoreWithTheTimeBeforeTheInput) {
 
   // Still empty after the second run: an error, and no third run.
   QFile::remove(log);
-  EXPECT_THROW(Extract("write:"), cliploom::EThumbnailError);
+  EXPECT_THROW(Extract("write:"), cliploom::ThumbnailError);
   EXPECT_EQ(Runs(log).size(), 2);
   EXPECT_FALSE(QFile::exists(utility.WorkFile()));
 }
@@ -170,14 +170,14 @@ TEST_F(Extraction, NoFrameWrittenGivesAnEmptyPictureAndABadOneAnError) {
   EXPECT_TRUE(frame.isNull());
   EXPECT_EQ(Runs(log).size(), 1);
 
-  EXPECT_THROW(Extract("write:not a picture"), cliploom::EThumbnailError);
+  EXPECT_THROW(Extract("write:not a picture"), cliploom::ThumbnailError);
   EXPECT_EQ(Runs(log).size(), 2) << "a file with bytes in it is not tried again";
   EXPECT_FALSE(QFile::exists(utility.WorkFile()));
 
   QImage box(64, 64, QImage::Format_BGR888);
   box.fill(Qt::black);
   const ScopedEnvironment environment("FAKE_CONVERTER_SCRIPT", "exit:1");
-  EXPECT_THROW(cliploom::ComposeThumbnail(utility, box, source, 1), cliploom::EResampleError);
+  EXPECT_THROW(cliploom::ComposeThumbnail(utility, box, source, 1), cliploom::ResampleError);
   EXPECT_EQ(box.pixel(0, 0), qRgb(0, 0, 0)) << "the target is left as it was";
 }
 

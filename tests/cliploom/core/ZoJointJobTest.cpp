@@ -38,7 +38,7 @@ class ZoJointJob : public ::testing::Test {
     settings().MovType = TMovType::mtMP4;
   }
 
-  cliploom::TJobSettings& settings() { return candidates.Settings; }
+  cliploom::JobSettings& settings() { return candidates.Settings; }
 
   void Add(const QString& name, int start, int end) {
     candidates.AddJointMovInfo(

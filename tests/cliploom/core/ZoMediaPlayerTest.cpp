@@ -10,6 +10,7 @@ namespace {
 
 using cliploom::EMCIDeviceError;
 using cliploom::TZoMediaPlayer;
+using testing_support::FakeDisplay;
 using testing_support::FakeMediaDevice;
 
 class ZoMediaPlayerLogic : public ::testing::Test {
@@ -103,7 +104,7 @@ TEST_F(ZoMediaPlayerLogic, PlayRewindsOnlyAtTheEndWithAutoRewind) {
 }
 
 TEST_F(ZoMediaPlayerLogic, DisplaySetBeforeOpenIsAttachedAtOpen) {
-  QObject panel;
+  FakeDisplay panel;
   player.SetDisplay(&panel);
   EXPECT_TRUE(device.calls.isEmpty());
   OpenFile();
@@ -112,7 +113,7 @@ TEST_F(ZoMediaPlayerLogic, DisplaySetBeforeOpenIsAttachedAtOpen) {
 }
 
 TEST_F(ZoMediaPlayerLogic, DisplayDestroyedWhileOpenIsDetached) {
-  auto panel = std::make_unique<QObject>();
+  auto panel = std::make_unique<FakeDisplay>();
   player.SetDisplay(panel.get());
   OpenFile();
   panel.reset();

@@ -15,6 +15,7 @@
 #include "platform/system/ShellFolders.h"
 #include "platform/ui/PictureButton.h"
 #include "platform/ui/TrackBar.h"
+#include "platform/ui/VideoView.h"
 #include "tests/support/FakeMediaDevice.h"
 #include "tests/support/ScriptedPrompts.h"
 #include "tests/support/TempFolder.h"

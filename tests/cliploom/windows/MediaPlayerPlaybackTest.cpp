@@ -3,12 +3,12 @@
 
 #include <QColor>
 #include <QImage>
-#include <QWidget>
 #include <map>
 
 #include "cliploom/core/PreviewFit.h"
 #include "cliploom/core/ZoMediaPlayer.h"
 #include "platform/media/MpvDevice.h"
+#include "platform/ui/VideoView.h"
 #include "tests/support/MediaMaker.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitUntil.h"
@@ -243,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PlayerOnMpv, PanelShowsThePictureInsideTheRectangleAndBlackAround) {
-  QWidget panel;
+  platform::VideoView panel;
   panel.resize(320, 240);
   auto player = SilentPlayer();
   player->SetDisplay(&panel);

@@ -3,12 +3,12 @@
 // barcode, read from the preview panel's picture and from the thumbnail.
 #include <gtest/gtest.h>
 
-#include <QFrame>
 #include <QTableWidget>
 
 #include "cliploom/windows/UnitFormMain.h"
 #include "platform/media/MpvDevice.h"
 #include "platform/ui/PictureButton.h"
+#include "platform/ui/VideoView.h"
 #include "tests/support/Converters.h"
 #include "tests/support/MediaMaker.h"
 #include "tests/support/ScriptedPrompts.h"

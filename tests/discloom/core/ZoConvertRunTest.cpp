@@ -21,7 +21,7 @@
 namespace {
 
 using discloom::TConvertState;
-using discloom::TRunState;
+using discloom::RunState;
 using discloom::TZoConvertRun;
 using discloom::ZoConvertInfoObject;
 using discloom::ZoConvertInfoObjectList;
@@ -95,7 +95,7 @@ TEST_F(ZoConvertRun, TellsItsWindowEveryStepInOrderAndEndsIdle) {
                 "finished open=yes failed=1 converting=yes",
                 "converting off",
             }));
-  EXPECT_EQ(run.State(), TRunState::Idle);
+  EXPECT_EQ(run.State(), RunState::Idle);
   EXPECT_TRUE(run.SituationText().isEmpty());
   EXPECT_FALSE(run.IsConverterRunning());
   EXPECT_EQ(queue.SaveDir, SaveDir());
@@ -138,7 +138,7 @@ TEST_F(ZoConvertRun, CancelPutsTheItemBackWithoutItsPartialOutputAndDoesNotFinis
   EXPECT_FALSE(QFile::exists(partial));
   EXPECT_TRUE(QFile::exists(out("VTS_01_1.mpg")));
   EXPECT_FALSE(QFile::exists(out("VTS_03_1.mpg")));
-  EXPECT_EQ(run.State(), TRunState::Idle);
+  EXPECT_EQ(run.State(), RunState::Idle);
   EXPECT_FALSE(run.IsConverterRunning());
   EXPECT_FALSE(run.Cancel());
 }
@@ -163,7 +163,7 @@ TEST_F(ZoConvertRun, APartialOutputThatCannotBeRemovedIsGivenUpAndTheCancelStill
   EXPECT_TRUE(cancelled);
   EXPECT_TRUE(QFileInfo(partial).isDir());
   EXPECT_EQ(States(), QStringList{"変換待ち"});
-  EXPECT_EQ(run.State(), TRunState::Idle);
+  EXPECT_EQ(run.State(), RunState::Idle);
   EXPECT_EQ(events.last(), "converting off");
 }
 
@@ -251,7 +251,7 @@ TEST_F(ZoConvertRun, YesToCancelAfterTheItemEndedStopsTheRunBeforeTheNext) {
   EXPECT_TRUE(QFile::exists(out("a.mpg")));
   EXPECT_FALSE(QFile::exists(out("b.mpg")));
   EXPECT_TRUE(events.filter("finished").isEmpty());
-  EXPECT_EQ(run.State(), TRunState::Idle);
+  EXPECT_EQ(run.State(), RunState::Idle);
 }
 
 TEST_F(ZoConvertRun, AMissingSaveFolderIsMadeWhereItsParentExistsElseNothingStarts) {
@@ -267,7 +267,7 @@ TEST_F(ZoConvertRun, AMissingSaveFolderIsMadeWhereItsParentExistsElseNothingStar
   EXPECT_EQ(events, QStringList{"refused " + out("no parent/Desktop")});
   EXPECT_EQ(States(), QStringList({"変換完了", "変換待ち"}));
   EXPECT_FALSE(QDir(out("no parent")).exists());
-  EXPECT_EQ(run.State(), TRunState::Idle);
+  EXPECT_EQ(run.State(), RunState::Idle);
 }
 
 }  // namespace

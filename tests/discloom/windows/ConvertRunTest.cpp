@@ -177,7 +177,7 @@ TEST_F(ConvertRun, CancelDuringTheSecondOfThreeLeavesItWaitingWithoutItsPartialF
   EXPECT_FALSE(QFile::exists(partial));
   EXPECT_FALSE(window.ConvertRun.IsConverterRunning());
   EXPECT_EQ(window.LblSituation->text(), "");
-  EXPECT_EQ(window.ConvertRun.State(), discloom::TRunState::Idle);
+  EXPECT_EQ(window.ConvertRun.State(), discloom::RunState::Idle);
   EXPECT_TRUE(Idle());
   EXPECT_EQ(prompts.Shown().size(), 2u);  // no end-of-run message after a cancel
 

@@ -146,7 +146,7 @@ TEST(DiscLoomMainWindow, StartsIdleWithTheDesktopAsSaveFolder) {
   EXPECT_FALSE(window.CBOpenDir->isChecked());
   EXPECT_TRUE(window.LblSituation->text().isEmpty());
   EXPECT_TRUE(window.ConvertRun.SituationText().isEmpty());
-  EXPECT_EQ(window.ConvertRun.State(), discloom::TRunState::Idle);
+  EXPECT_EQ(window.ConvertRun.State(), discloom::RunState::Idle);
   EXPECT_EQ(window.ConvertList.Count(), 0);
   EXPECT_EQ(window.ListViewConvertFile->rowCount(), 0);
 }
