@@ -220,6 +220,39 @@ std::optional<Item> DisplayShapeFor(const Options& frames, const Options& output
   return Item{"-vf", "scale=round(iw*sar):ih,setsar=1"};
 }
 
+// Interlaced frames (DV, most DVD video) hold two fields taken a field apart;
+// written as progressive frames they comb wherever the picture moves. yadif
+// with deint=interlaced rebuilds only the frames the decoder flags interlaced,
+// in their own field order, one frame for each frame so that every time stamp
+// stays; frames flagged progressive pass through bit for bit.
+constexpr std::string_view kDeinterlace = "yadif=deint=interlaced";
+
+bool CopiesVideo(const Item& item) {
+  static constexpr std::array kCodecOptions = {
+      std::string_view("-vcodec"), std::string_view("-c:v"), std::string_view("-codec:v"),
+      std::string_view("-c"), std::string_view("-codec")};
+  return IsOneOf(item.name, kCodecOptions) && item.value == "copy";
+}
+
+// Puts the deinterlacer first in the output's video filter chain, or makes it
+// the chain ahead of the output's options (a last option may lack its value),
+// unless the output writes no picture, copies it or the line
+// filters with a graph of its own.
+void Deinterlace(CommandLine& line) {
+  if (FindFirst(line, [](const Item& item) { return item.name == "-filter_complex"; })) return;
+  Options& options = line.outputs.front().options;
+  if (std::any_of(options.begin(), options.end(),
+                  [](const Item& item) { return item.name == "-vn" || CopiesVideo(item); }))
+    return;
+  const auto chain = std::find_if(options.begin(), options.end(), [](const Item& item) {
+    return item.HasValue("-vf") || item.HasValue("-filter:v");
+  });
+  if (chain == options.end())
+    options.insert(options.begin(), Item{"-vf", std::string(kDeinterlace)});
+  else
+    *chain->value = std::string(kDeinterlace) + "," + *chain->value;
+}
+
 // Seconds written "S", "M:S" or "H:M:S", each with optional decimals.
 std::optional<double> ParseSeconds(std::string_view text) {
   double seconds = 0;
@@ -345,6 +378,7 @@ void RewriteStart(CommandLine& line, const StartLookup& startPoint) {
   std::move(output.options.begin(), output.options.end(), std::back_inserter(options));
   if (displayShape) options.push_back(*displayShape);
   output.options = std::move(options);
+  Deinterlace(line);
 }
 
 }  // namespace
