@@ -345,9 +345,39 @@ Options TakeFrames(std::vector<Input>& inputs) {
   return frames;
 }
 
+// The cut of a file of a split DVD title: its span's input on the raw clock,
+// picture and sound from just before the span's start to just before its end.
+// The cut goes first among the filters, so that the deinterlacer placed
+// before it still sees the frames around it.
+void CutToTitleSpan(const TitleSpan& span, Input& input, Output& output) {
+  input.source = span.input;
+  input.options.push_back(Item{"-copyts", std::nullopt});
+  std::string bounds;
+  const auto add = [&bounds](const char* name, double seconds) {
+    if (!bounds.empty()) bounds += ':';
+    bounds += name + FormatMicroseconds(std::llround((seconds - kBeforeFirstFrame) * 1e6));
+  };
+  if (span.start) add("start=", *span.start);
+  if (span.end) add("end=", *span.end);
+  const auto lead = [&output](std::initializer_list<std::string_view> names,
+                              const std::string& filter) {
+    const auto chain =
+        std::find_if(output.options.begin(), output.options.end(), [&](const Item& item) {
+          return item.value && std::find(names.begin(), names.end(), item.name) != names.end();
+        });
+    if (chain == output.options.end())
+      output.options.push_back(Item{std::string(*names.begin()), filter});
+    else
+      *chain->value = filter + "," + *chain->value;
+  };
+  lead({"-vf", "-filter:v"}, "trim=" + bounds);
+  lead({"-af", "-filter:a"}, "atrim=" + bounds);
+}
+
 // The old converter's start, length and one-frame picture, said to today's
 // ffmpeg around the last input and the first output (see RewriteArguments).
-void RewriteStart(CommandLine& line, const StartLookup& startPoint) {
+void RewriteStart(CommandLine& line, const StartLookup& startPoint,
+                  const TitleSpanLookup& titleSpan) {
   // Kept time stamps would put the inputs of a line with several of them on
   // different clocks.
   const bool singleInput = line.inputs.size() == 1;
@@ -378,18 +408,22 @@ void RewriteStart(CommandLine& line, const StartLookup& startPoint) {
   std::move(output.options.begin(), output.options.end(), std::back_inserter(options));
   if (displayShape) options.push_back(*displayShape);
   output.options = std::move(options);
+  if (singleInput && !start && !length && titleSpan)
+    if (const std::optional<TitleSpan> span = titleSpan(input.source))
+      CutToTitleSpan(*span, input, output);
   Deinterlace(line);
 }
 
 }  // namespace
 
 std::vector<std::string> RewriteArguments(const std::vector<std::string>& arguments,
-                                          const StartLookup& startPoint) {
+                                          const StartLookup& startPoint,
+                                          const TitleSpanLookup& titleSpan) {
   CommandLine line = Parse(arguments);
   for (Options* options : OptionLists(line))
     for (Item& item : *options) RewriteValue(item);
   ReplaceAsync(line);
-  if (!line.inputs.empty()) RewriteStart(line, startPoint);
+  if (!line.inputs.empty()) RewriteStart(line, startPoint, titleSpan);
   return Flatten(std::move(line));
 }
 
