@@ -347,8 +347,9 @@ Options TakeFrames(std::vector<Input>& inputs) {
 
 // The cut of a file of a split DVD title: its span's input on the raw clock,
 // picture and sound from just before the span's start to just before its end.
-// The cut goes first among the filters, so that the deinterlacer placed
-// before it still sees the frames around it.
+// The cuts lead the output's filters, ahead of its options (a last option may
+// lack its value); the deinterlacer goes before the picture's cut, so that it
+// still sees the frames on both sides of it.
 void CutToTitleSpan(const TitleSpan& span, Input& input, Output& output) {
   input.source = span.input;
   input.options.push_back(Item{"-copyts", std::nullopt});
@@ -366,7 +367,7 @@ void CutToTitleSpan(const TitleSpan& span, Input& input, Output& output) {
           return item.value && std::find(names.begin(), names.end(), item.name) != names.end();
         });
     if (chain == output.options.end())
-      output.options.push_back(Item{std::string(*names.begin()), filter});
+      output.options.insert(output.options.begin(), Item{std::string(*names.begin()), filter});
     else
       *chain->value = filter + "," + *chain->value;
   };

@@ -211,4 +211,46 @@ TEST(ArgumentRewrite, SeeksBeforeTheInputAndStartsTheOutputJustBeforeTheFrame) {
   }
 }
 
+TEST(ArgumentRewrite, CutsAFileOfASplitTitleToItsSpan) {
+  using converter::TitleSpan;
+  const std::string dvdLine =
+      "-y -i /d/VTS_01_2.VOB -vcodec mpeg1video -async 1000 -r 30 -acodec mp2 -f mpeg /o/2.mpg";
+  const struct {
+    const char* name;
+    std::string from;
+    std::optional<TitleSpan> span;
+    const char* to;
+  } cases[] = {
+      {"a middle file", dvdLine, TitleSpan{"concat:a|b|c", 10.01, 20.02},
+       "-y -copyts -i concat:a|b|c -vf yadif=deint=interlaced,trim=start=10.0095:end=20.0195 "
+       "-map 0:v:0? -map 0:a:0? -vcodec mpeg1video -af "
+       "atrim=start=10.0095:end=20.0195,aresample=async=1000:min_hard_comp=0.01 -r 30 -acodec "
+       "mp2 -f mpeg /o/2.mpg"},
+      {"the title's first file", dvdLine, TitleSpan{"concat:b|c", std::nullopt, 20.02},
+       "-y -copyts -i concat:b|c -vf yadif=deint=interlaced,trim=end=20.0195 -map 0:v:0? -map "
+       "0:a:0? -vcodec mpeg1video -af atrim=end=20.0195,aresample=async=1000:min_hard_comp=0.01 "
+       "-r 30 -acodec mp2 -f mpeg /o/2.mpg"},
+      {"the title's last file, no sound filter of its own", "-i /d/VTS_01_2.VOB /o/2.mpg",
+       TitleSpan{"concat:a|b", 10.01, std::nullopt},
+       "-copyts -i concat:a|b -af atrim=start=10.0095 -vf "
+       "yadif=deint=interlaced,trim=start=10.0095 -map 0:v:0? -map 0:a:0? /o/2.mpg"},
+      {"a file that stands alone", "-i /d/VTS_01_2.VOB /o/2.mpg", std::nullopt,
+       "-i /d/VTS_01_2.VOB -vf yadif=deint=interlaced -map 0:v:0? -map 0:a:0? /o/2.mpg"},
+      {"a cut keeps its own start", "-t 2 -i /d/VTS_01_2.VOB -ss 5 /o/2.mpg",
+       TitleSpan{"concat:a|b", 10.01, 20.02},
+       "-copyts -ss 2 -i /d/VTS_01_2.VOB -vf yadif=deint=interlaced -map 0:v:0? -map 0:a:0? -ss "
+       "4.9995 -t 2 /o/2.mpg"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> asked;
+    const auto lookup = [&](const std::string& source) {
+      asked.push_back(source);
+      return c.span;
+    };
+    EXPECT_EQ(converter::RewriteArguments(Words(c.from), FrameOnEveryStart, lookup), Words(c.to))
+        << c.name;
+    EXPECT_LE(asked.size(), 1u) << c.name;
+  }
+}
+
 }  // namespace
