@@ -220,6 +220,23 @@ std::optional<Item> DisplayShapeFor(const Options& frames, const Options& output
   return Item{"-vf", "scale=round(iw*sar):ih,setsar=1"};
 }
 
+constexpr std::array kVideoFilters = {std::string_view("-vf"), std::string_view("-filter:v")};
+constexpr std::array kAudioFilters = {std::string_view("-af"), std::string_view("-filter:a")};
+
+// Puts `filter` first in the filter chain of `options` that one of `names`
+// gives, or makes it that chain ahead of the options (a last option may lack
+// its value).
+void LeadChain(Options& options, const std::array<std::string_view, 2>& names,
+               const std::string& filter) {
+  const auto chain = std::find_if(options.begin(), options.end(), [&](const Item& item) {
+    return item.value && IsOneOf(item.name, names);
+  });
+  if (chain == options.end())
+    options.insert(options.begin(), Item{std::string(names.front()), filter});
+  else
+    *chain->value = filter + "," + *chain->value;
+}
+
 // Interlaced frames (DV, most DVD video) hold two fields taken a field apart;
 // written as progressive frames they comb wherever the picture moves. yadif
 // with deint=interlaced rebuilds only the frames the decoder flags interlaced,
@@ -234,23 +251,15 @@ bool CopiesVideo(const Item& item) {
   return IsOneOf(item.name, kCodecOptions) && item.value == "copy";
 }
 
-// Puts the deinterlacer first in the output's video filter chain, or makes it
-// the chain ahead of the output's options (a last option may lack its value),
-// unless the output writes no picture, copies it or the line
-// filters with a graph of its own.
+// Puts the deinterlacer first in the output's video filter chain, unless the output writes no
+// picture, copies it or the line filters with a graph of its own.
 void Deinterlace(CommandLine& line) {
   if (FindFirst(line, [](const Item& item) { return item.name == "-filter_complex"; })) return;
   Options& options = line.outputs.front().options;
   if (std::any_of(options.begin(), options.end(),
                   [](const Item& item) { return item.name == "-vn" || CopiesVideo(item); }))
     return;
-  const auto chain = std::find_if(options.begin(), options.end(), [](const Item& item) {
-    return item.HasValue("-vf") || item.HasValue("-filter:v");
-  });
-  if (chain == options.end())
-    options.insert(options.begin(), Item{"-vf", std::string(kDeinterlace)});
-  else
-    *chain->value = std::string(kDeinterlace) + "," + *chain->value;
+  LeadChain(options, kVideoFilters, std::string(kDeinterlace));
 }
 
 // Seconds written "S", "M:S" or "H:M:S", each with optional decimals.
@@ -347,32 +356,21 @@ Options TakeFrames(std::vector<Input>& inputs) {
 
 // The cut of a file of a split DVD title: its span's input on the raw clock,
 // picture and sound from just before the span's start to just before its end.
-// The cuts lead the output's filters, ahead of its options (a last option may
-// lack its value); the deinterlacer goes before the picture's cut, so that it
-// still sees the frames on both sides of it.
+// The cuts lead the output's filters; the deinterlacer goes before the
+// picture's cut, so that it still sees the frames on both sides of it.
 void CutToTitleSpan(const TitleSpan& span, Input& input, Output& output) {
   input.source = span.input;
   input.options.push_back(Item{"-copyts", std::nullopt});
   std::string bounds;
   const auto add = [&bounds](const char* name, double seconds) {
     if (!bounds.empty()) bounds += ':';
-    bounds += name + FormatMicroseconds(std::llround((seconds - kBeforeFirstFrame) * 1e6));
+    bounds +=
+        name + FormatMicroseconds(std::max(0LL, std::llround((seconds - kBeforeFirstFrame) * 1e6)));
   };
   if (span.start) add("start=", *span.start);
   if (span.end) add("end=", *span.end);
-  const auto lead = [&output](std::initializer_list<std::string_view> names,
-                              const std::string& filter) {
-    const auto chain =
-        std::find_if(output.options.begin(), output.options.end(), [&](const Item& item) {
-          return item.value && std::find(names.begin(), names.end(), item.name) != names.end();
-        });
-    if (chain == output.options.end())
-      output.options.insert(output.options.begin(), Item{std::string(*names.begin()), filter});
-    else
-      *chain->value = filter + "," + *chain->value;
-  };
-  lead({"-vf", "-filter:v"}, "trim=" + bounds);
-  lead({"-af", "-filter:a"}, "atrim=" + bounds);
+  LeadChain(output.options, kVideoFilters, "trim=" + bounds);
+  LeadChain(output.options, kAudioFilters, "atrim=" + bounds);
 }
 
 // The old converter's start, length and one-frame picture, said to today's
