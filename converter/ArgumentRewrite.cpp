@@ -220,6 +220,48 @@ std::optional<Item> DisplayShapeFor(const Options& frames, const Options& output
   return Item{"-vf", "scale=round(iw*sar):ih,setsar=1"};
 }
 
+constexpr std::array kVideoFilters = {std::string_view("-vf"), std::string_view("-filter:v")};
+constexpr std::array kAudioFilters = {std::string_view("-af"), std::string_view("-filter:a")};
+
+// Puts `filter` first in the filter chain of `options` that one of `names`
+// gives, or makes it that chain ahead of the options (a last option may lack
+// its value).
+void LeadChain(Options& options, const std::array<std::string_view, 2>& names,
+               const std::string& filter) {
+  const auto chain = std::find_if(options.begin(), options.end(), [&](const Item& item) {
+    return item.value && IsOneOf(item.name, names);
+  });
+  if (chain == options.end())
+    options.insert(options.begin(), Item{std::string(names.front()), filter});
+  else
+    *chain->value = filter + "," + *chain->value;
+}
+
+// Interlaced frames (DV, most DVD video) hold two fields taken a field apart;
+// written as progressive frames they comb wherever the picture moves. yadif
+// with deint=interlaced rebuilds only the frames the decoder flags interlaced,
+// in their own field order, one frame for each frame so that every time stamp
+// stays; frames flagged progressive pass through bit for bit.
+constexpr std::string_view kDeinterlace = "yadif=deint=interlaced";
+
+bool CopiesVideo(const Item& item) {
+  static constexpr std::array kCodecOptions = {
+      std::string_view("-vcodec"), std::string_view("-c:v"), std::string_view("-codec:v"),
+      std::string_view("-c"), std::string_view("-codec")};
+  return IsOneOf(item.name, kCodecOptions) && item.value == "copy";
+}
+
+// Puts the deinterlacer first in the output's video filter chain, unless the output writes no
+// picture, copies it or the line filters with a graph of its own.
+void Deinterlace(CommandLine& line) {
+  if (FindFirst(line, [](const Item& item) { return item.name == "-filter_complex"; })) return;
+  Options& options = line.outputs.front().options;
+  if (std::any_of(options.begin(), options.end(),
+                  [](const Item& item) { return item.name == "-vn" || CopiesVideo(item); }))
+    return;
+  LeadChain(options, kVideoFilters, std::string(kDeinterlace));
+}
+
 // Seconds written "S", "M:S" or "H:M:S", each with optional decimals.
 std::optional<double> ParseSeconds(std::string_view text) {
   double seconds = 0;
@@ -312,9 +354,29 @@ Options TakeFrames(std::vector<Input>& inputs) {
   return frames;
 }
 
+// The cut of a file of a split DVD title: its span's input on the raw clock,
+// picture and sound from just before the span's start to just before its end.
+// The cuts lead the output's filters; the deinterlacer goes before the
+// picture's cut, so that it still sees the frames on both sides of it.
+void CutToTitleSpan(const TitleSpan& span, Input& input, Output& output) {
+  input.source = span.input;
+  input.options.push_back(Item{"-copyts", std::nullopt});
+  std::string bounds;
+  const auto add = [&bounds](const char* name, double seconds) {
+    if (!bounds.empty()) bounds += ':';
+    bounds +=
+        name + FormatMicroseconds(std::max(0LL, std::llround((seconds - kBeforeFirstFrame) * 1e6)));
+  };
+  if (span.start) add("start=", *span.start);
+  if (span.end) add("end=", *span.end);
+  LeadChain(output.options, kVideoFilters, "trim=" + bounds);
+  LeadChain(output.options, kAudioFilters, "atrim=" + bounds);
+}
+
 // The old converter's start, length and one-frame picture, said to today's
 // ffmpeg around the last input and the first output (see RewriteArguments).
-void RewriteStart(CommandLine& line, const StartLookup& startPoint) {
+void RewriteStart(CommandLine& line, const StartLookup& startPoint,
+                  const TitleSpanLookup& titleSpan) {
   // Kept time stamps would put the inputs of a line with several of them on
   // different clocks.
   const bool singleInput = line.inputs.size() == 1;
@@ -345,17 +407,22 @@ void RewriteStart(CommandLine& line, const StartLookup& startPoint) {
   std::move(output.options.begin(), output.options.end(), std::back_inserter(options));
   if (displayShape) options.push_back(*displayShape);
   output.options = std::move(options);
+  if (singleInput && !start && !length && titleSpan)
+    if (const std::optional<TitleSpan> span = titleSpan(input.source))
+      CutToTitleSpan(*span, input, output);
+  Deinterlace(line);
 }
 
 }  // namespace
 
 std::vector<std::string> RewriteArguments(const std::vector<std::string>& arguments,
-                                          const StartLookup& startPoint) {
+                                          const StartLookup& startPoint,
+                                          const TitleSpanLookup& titleSpan) {
   CommandLine line = Parse(arguments);
   for (Options* options : OptionLists(line))
     for (Item& item : *options) RewriteValue(item);
   ReplaceAsync(line);
-  if (!line.inputs.empty()) RewriteStart(line, startPoint);
+  if (!line.inputs.empty()) RewriteStart(line, startPoint, titleSpan);
   return Flatten(std::move(line));
 }
 

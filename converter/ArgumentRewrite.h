@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "converter/StartPoint.h"
+#include "converter/TitleSpan.h"
 
 namespace converter {
 
@@ -16,6 +17,10 @@ inline constexpr double kBeforeFirstFrame = 0.0005;
 // (source path, start in seconds) -> the start point, or nullopt when it is
 // not known.
 using StartLookup = std::function<std::optional<StartPoint>(const std::string&, double)>;
+
+// source path -> its span where it is one of the files a DVD title is split
+// over, or nullopt.
+using TitleSpanLookup = std::function<std::optional<TitleSpan>(const std::string&)>;
 
 // Rewrites a converter command line written for the older converter that the
 // programs' command lines assume into today's ffmpeg arguments, keeping its
@@ -51,6 +56,18 @@ using StartLookup = std::function<std::optional<StartPoint>(const std::string&, 
 //   or the line has more than one input, everything stays with the first
 //   output as "-i SRC -ss S -t D"; a start that is no time goes to the last
 //   input as it is;
+// - the first output's picture is deinterlaced where the decoder flags frames
+//   interlaced ("yadif=deint=interlaced" leading its video filters), unless
+//   it writes no picture ("-vn"), copies it, or the line has a filter graph;
+//   progressive frames pass unchanged;
+// - a line with one input, no start and no length whose source is one of the
+//   files a DVD title is split over (see TitleSpanProbe.h) reads its
+//   `titleSpan` input instead, with time stamps kept ("-copyts"), and its
+//   picture and sound are cut just before the span's start and end
+//   ("trim=start=S-e:end=E-e" leading the video filters after the
+//   deinterlacer, "atrim=..." leading the audio filters, e kBeforeFirstFrame),
+//   so that the outputs of neighbouring files meet on the same frame and
+//   sample;
 // - "-vframes" among the inputs' options moves to the first output, where
 //   today's ffmpeg accepts it;
 // - a one-frame picture ("-vframes 1") whose first output neither sizes nor
@@ -67,6 +84,7 @@ using StartLookup = std::function<std::optional<StartPoint>(const std::string&, 
 // output's file after the last input, and stays in its place among the
 // options before it.
 std::vector<std::string> RewriteArguments(const std::vector<std::string>& arguments,
-                                          const StartLookup& startPoint);
+                                          const StartLookup& startPoint,
+                                          const TitleSpanLookup& titleSpan = {});
 
 }  // namespace converter

@@ -12,14 +12,16 @@
 
 #include "converter/ArgumentRewrite.h"
 #include "converter/StartProbe.h"
+#include "converter/TitleSpanProbe.h"
 
 int main(int argc, char** argv) {
   const char* fromEnvironment = std::getenv("LOOM_FFMPEG");
   const std::string ffmpeg =
       fromEnvironment && *fromEnvironment ? fromEnvironment : LOOM_SYSTEM_FFMPEG;
 
-  std::vector<std::string> arguments = converter::RewriteArguments(
-      std::vector<std::string>(argv + 1, argv + argc), converter::ProbeStart);
+  std::vector<std::string> arguments =
+      converter::RewriteArguments(std::vector<std::string>(argv + 1, argv + argc),
+                                  converter::ProbeStart, converter::ProbeTitleSpan);
   std::vector<char*> execArguments;
   execArguments.push_back(const_cast<char*>(ffmpeg.c_str()));
   for (std::string& argument : arguments) execArguments.push_back(argument.data());

@@ -197,7 +197,9 @@ TEST_F(ConverterFront, NastyPathsReachTheConverterAsOneArgumentEach) {
     expected << "-i" << path;
   }
   commandLine += " " + QuotePath(paths.last());
-  expected << paths.last();
+  // The output's picture goes through the deinterlacer, as every output's does.
+  expected << "-vf"
+           << "yadif=deint=interlaced" << paths.last();
 
   ASSERT_EQ(Run(commandLine), 0) << log.toStdString();
   QFile file(recorded);

@@ -38,25 +38,45 @@ bool RunFfmpeg(const QStringList& arguments, QString* log) {
   return finished && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
 }
 
-std::optional<int> ReadFrameBarcode(const QString& path, int frameIndex) {
+namespace {
+
+// Decodes the video frames of `path` that `filter` passes as grey pictures
+// and reads the barcode of each; nullopt when the file cannot be decoded.
+std::optional<std::vector<int>> ReadBarcodes(const QString& path, const QStringList& filter) {
   const int width = Probe(path, "stream=width", "v:0").toInt();
   const int height = Probe(path, "stream=height", "v:0").toInt();
   if (width <= 0 || height <= kBarcodeRows) return std::nullopt;
   QProcess ffmpeg;
-  ffmpeg.start(SystemFfmpeg(),
-               QStringList{"-v", "error", "-i", path, "-vf",
-                           "select=eq(n\\," + QString::number(frameIndex) + ")", "-frames:v", "1",
-                           "-f", "rawvideo", "-pix_fmt", "gray", "-"});
-  ffmpeg.waitForFinished(60000);
-  const QByteArray picture = ffmpeg.readAllStandardOutput();
-  if (picture.size() != width * height) return std::nullopt;
-  const int row = height - kBarcodeRows / 2;
-  int index = 0;
-  for (int bit = 0; bit < kBarcodeBits; ++bit) {
-    const int x = (2 * bit + 1) * width / (2 * kBarcodeBits);
-    if (static_cast<unsigned char>(picture[row * width + x]) > 128) index |= 1 << bit;
+  ffmpeg.start(SystemFfmpeg(), QStringList{"-v", "error", "-i", path, "-map", "0:v:0"} + filter +
+                                   QStringList{"-f", "rawvideo", "-pix_fmt", "gray", "-"});
+  ffmpeg.waitForFinished(120000);
+  const QByteArray pictures = ffmpeg.readAllStandardOutput();
+  const qsizetype frameBytes = qsizetype(width) * height;
+  if (pictures.isEmpty() || pictures.size() % frameBytes != 0) return std::nullopt;
+  std::vector<int> indices;
+  for (qsizetype frame = 0; frame < pictures.size(); frame += frameBytes) {
+    const qsizetype row = frame + qsizetype(height - kBarcodeRows / 2) * width;
+    int index = 0;
+    for (int bit = 0; bit < kBarcodeBits; ++bit) {
+      const int x = (2 * bit + 1) * width / (2 * kBarcodeBits);
+      if (static_cast<unsigned char>(pictures[row + x]) > 128) index |= 1 << bit;
+    }
+    indices.push_back(index);
   }
-  return index;
+  return indices;
+}
+
+}  // namespace
+
+std::optional<int> ReadFrameBarcode(const QString& path, int frameIndex) {
+  const std::optional<std::vector<int>> indices = ReadBarcodes(
+      path, {"-vf", "select=eq(n\\," + QString::number(frameIndex) + ")", "-frames:v", "1"});
+  if (!indices) return std::nullopt;
+  return indices->front();
+}
+
+std::vector<int> ReadFrameBarcodes(const QString& path) {
+  return ReadBarcodes(path, {}).value_or(std::vector<int>());
 }
 
 int ReadPictureBarcode(const QImage& image, const QRect& picture, int sourceHeight) {

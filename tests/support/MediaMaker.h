@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace testing_support {
 
@@ -40,6 +41,11 @@ QString Probe(const QString& path, const QString& entry, const QString& stream =
 // of a JPEG, frame `frameIndex` of a video, counted from 0); nullopt when the
 // file cannot be decoded.
 std::optional<int> ReadFrameBarcode(const QString& path, int frameIndex = 0);
+
+// The frame indices that the barcodes of all video frames of `path` show, in
+// the order a decode from the beginning gives them; empty when the file
+// cannot be decoded.
+std::vector<int> ReadFrameBarcodes(const QString& path);
 
 // The frame index that the barcode shows in a picture already decoded and
 // scaled: `picture` is where inside `image` a frame of `sourceHeight` rows

@@ -1,0 +1,118 @@
+// A DVD title split over two VOB files in the middle of a group of pictures,
+// each file converted with DiscLoom's command line through the built
+// lib/ffmpeg: the two outputs hold every frame of the title once, in order,
+// and each one's sound lasts as long as its picture.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <cmath>
+
+#include "discloom/core/ZoConvertInfo.h"
+#include "platform/process/DosCommand.h"
+#include "tests/support/Converters.h"
+#include "tests/support/MediaMaker.h"
+#include "tests/support/SoundSync.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+constexpr qint64 kSector = 2048;
+// One MPEG audio frame of the outputs: 1152 samples at 48 kHz.
+constexpr double kOneAudioFrame = 1152.0 / 48000;
+
+// The byte places where `path` stores the start of a keyframe.
+QSet<qint64> KeyframePlaces(const QString& path) {
+  QProcess ffprobe;
+  ffprobe.start(testing_support::SystemFfprobe(),
+                {"-v", "error", "-select_streams", "v:0", "-show_entries", "packet=pos,flags",
+                 "-of", "csv=p=0", path});
+  ffprobe.waitForFinished(60000);
+  QSet<qint64> places;
+  for (const QString& line : QString::fromUtf8(ffprobe.readAllStandardOutput()).split('\n')) {
+    const QStringList fields = line.trimmed().split(',');
+    if (fields.size() >= 2 && fields[1].startsWith('K')) places.insert(fields[0].toLongLong());
+  }
+  return places;
+}
+
+// The frames in the order shown, each run of repeats (the 30 fps
+// conversion's) as one.
+std::vector<int> WithoutRepeats(const std::vector<int>& frames) {
+  std::vector<int> kept;
+  for (const int frame : frames)
+    if (kept.empty() || kept.back() != frame) kept.push_back(frame);
+  return kept;
+}
+
+class SplitTitle : public ::testing::Test {
+ protected:
+  SplitTitle() {
+    runner.SetProgramFolder(testing_support::BuiltProgramFolder());
+    QObject::connect(&runner, &platform::TDosCommand::OnNewLine, &runner,
+                     [this](const QString& line, int outputType) {
+                       if (outputType == platform::kWholeLine) log += line + '\n';
+                     });
+  }
+
+  void Convert(const QString& source, const QString& output) {
+    log.clear();
+    runner.CommandLine =
+        "lib/ffmpeg" + discloom::ZoConvertInfoObjectList::BuildCommandLine(source, output);
+    ASSERT_EQ(runner.RunAndWait(), 0) << log.toStdString();
+  }
+
+  testing_support::TempFolder folder;
+  platform::TDosCommand runner;
+  QString log;
+};
+
+TEST_F(SplitTitle, OutputsOfBothFilesHoldEveryFrameOnce) {
+  const QString made = folder("title.vob");
+  QString makerLog;
+  ASSERT_TRUE(testing_support::MakeClip(made,
+                                        {.seconds = 6,
+                                         .width = 720,
+                                         .height = 480,
+                                         .fps = 30000.0 / 1001,
+                                         .frameBarcode = true,
+                                         .outputOptions = {"-target", "ntsc-dvd"}},
+                                        &makerLog))
+      << makerLog.toStdString();
+  QFile title(made);
+  ASSERT_TRUE(title.open(QIODevice::ReadOnly));
+  const QByteArray bytes = title.readAll();
+  // A sector in the middle that does not begin a group of pictures.
+  const QSet<qint64> keyframes = KeyframePlaces(made);
+  qint64 cut = bytes.size() / 2 / kSector * kSector;
+  while (keyframes.contains(cut)) cut += kSector;
+
+  const QString first = folder.Touch("VIDEO_TS/VTS_01_1.VOB", bytes.left(cut));
+  const QString second = folder.Touch("VIDEO_TS/VTS_01_2.VOB", bytes.mid(cut));
+  const QString firstOutput = folder("VTS_01_1.mpg");
+  const QString secondOutput = folder("VTS_01_2.mpg");
+  Convert(first, firstOutput);
+  Convert(second, secondOutput);
+
+  const std::vector<int> titleFrames = WithoutRepeats(testing_support::ReadFrameBarcodes(made));
+  ASSERT_GT(titleFrames.size(), 150u);
+  const std::vector<int> firstFrames =
+      WithoutRepeats(testing_support::ReadFrameBarcodes(firstOutput));
+  const std::vector<int> secondFrames =
+      WithoutRepeats(testing_support::ReadFrameBarcodes(secondOutput));
+  std::vector<int> joined = firstFrames;
+  joined.insert(joined.end(), secondFrames.begin(), secondFrames.end());
+  EXPECT_EQ(joined, titleFrames) << "first ends " << firstFrames.back() << ", second begins "
+                                 << secondFrames.front();
+
+  for (const QString& output : {firstOutput, secondOutput}) {
+    SCOPED_TRACE(output.toStdString());
+    // The encoder fills the last audio frame up with silence.
+    EXPECT_LE(std::abs(testing_support::DecodedSoundSeconds(output) -
+                       testing_support::DecodedPictureSeconds(output)),
+              kOneAudioFrame + 1e-6);
+  }
+}
+
+}  // namespace
