@@ -10,8 +10,8 @@
 
 #include "cliploom/core/ZoJointJob.h"
 #include "cliploom/core/ZoJointMovInfo.h"
-#include "tests/support/Converters.h"
 #include "tests/cliploom/core/JointJobRecorder.h"
+#include "tests/support/Converters.h"
 #include "tests/support/MediaMaker.h"
 #include "tests/support/SoundSync.h"
 #include "tests/support/TempFolder.h"
