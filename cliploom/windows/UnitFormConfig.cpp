@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -214,6 +215,11 @@ void TFormConfig::BtnConvertClick() {
         return;
       }
     }
+    if (QFileInfo(path).isDir()) {
+      prompts_.ShowMessage(path + QStringLiteral("はフォルダのため、保存先のファイルにできません"),
+                           title, platform::PromptIcon::None);
+      return;
+    }
     if (QFile::exists(path)) {
       if (!prompts_.AskYesNo(common::FileNamePart(path) +
                                  QStringLiteral("は既に存在します。\n上書きしてよろしいですか？"),
@@ -239,6 +245,7 @@ void TFormConfig::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
+  if (platform::PressFocusedButton(*this, *event)) return;
   QDialog::keyPressEvent(event);
 }
 

@@ -20,6 +20,7 @@
 #include "platform/media/MediaDevice.h"
 #include "platform/prompts/Prompts.h"
 #include "platform/system/ShellFolders.h"
+#include "platform/ui/DoubleClick.h"
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/FileDrops.h"
 #include "platform/ui/PictureButton.h"
@@ -102,8 +103,8 @@ void TFormMain::BuildSourceGroup() {
   OnClick(btnAddSorceMov, &TFormMain::btnAddSorceMovClick);
   OnClick(btnDelSorceMov, &TFormMain::btnDelSorceMovClick);
   OnClick(pngBtnLoadMov2Preview, &TFormMain::LVSorceMovDblClick);
-  platform::ConnectGuarded(prompts_, LVSorceMov, &QTableWidget::cellDoubleClicked, this,
-                           &TFormMain::LVSorceMovDblClick);
+  platform::OnDoubleClick(*LVSorceMov,
+                          platform::Guarded(prompts_, this, &TFormMain::LVSorceMovDblClick));
 }
 
 void TFormMain::BuildPreviewGroup() {
@@ -224,8 +225,8 @@ void TFormMain::BuildTargetGroup() {
   }
   OnClick(pngBtnTargetMovDel, &TFormMain::pngBtnTargetMovDelClick);
   OnClick(pngBtnPlayTargetMov, &TFormMain::pngBtnPlayTargetMovClick);
-  platform::ConnectGuarded(prompts_, LVTargetMov, &QListWidget::itemDoubleClicked, this,
-                           &TFormMain::LVTargetMovDblClick);
+  platform::OnDoubleClick(*LVTargetMov,
+                          platform::Guarded(prompts_, this, &TFormMain::LVTargetMovDblClick));
 }
 
 void TFormMain::FormCreate() {

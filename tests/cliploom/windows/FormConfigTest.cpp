@@ -201,4 +201,41 @@ TEST_F(FormConfig, SizesArePulledIntoRangeAndTheCloseBoxAlwaysCancels) {
   EXPECT_FALSE(stayedOpen);
 }
 
+TEST_F(FormConfig, AFolderNamedAsTheJoinedFileIsRefusedByName) {
+  const QString folder = desktop.MakeFolder("新しい動画.mpg");
+  const int result = Show(true, [&] {
+    prompts.ExpectMessage();
+    dialog.BtnConvert->click();
+  });
+  EXPECT_NE(result, TFormConfig::kConvert);
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(Texts(), QStringList({folder + "はフォルダのため、保存先のファイルにできません"}));
+}
+
+TEST_F(FormConfig, EnterPressesTheFocusedButtonOnly) {
+  // On a size field Enter presses nothing; on a button it presses that one.
+  EXPECT_EQ(Show(true,
+                 [&] {
+                   dialog.SEMovWidth->setFocus();
+                   QTest::keyClick(dialog.SEMovWidth, Qt::Key_Return);
+                   EXPECT_TRUE(dialog.isVisible());
+                   dialog.BtnConvert->setFocus();
+                   QTest::keyClick(dialog.BtnConvert, Qt::Key_Return);
+                 }),
+            TFormConfig::kConvert);
+  EXPECT_FALSE(stayedOpen);
+  EXPECT_EQ(Show(false,
+                 [&] {
+                   dialog.BtnSelSavePath->setFocus();
+                   prompts.ExpectChooseFolder(std::nullopt);
+                   QTest::keyClick(dialog.BtnSelSavePath, Qt::Key_Enter);
+                   dialog.BtnCancel->setFocus();
+                   QTest::keyClick(dialog.BtnCancel, Qt::Key_Return);
+                 }),
+            TFormConfig::kCancel);
+  EXPECT_FALSE(stayedOpen);
+  ASSERT_EQ(prompts.Shown().size(), 1u);
+  EXPECT_EQ(prompts.Shown()[0].kind, PromptKind::ChooseFolder);
+}
+
 }  // namespace

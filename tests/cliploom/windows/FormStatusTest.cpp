@@ -60,7 +60,7 @@ TEST_F(FormStatus, SettersMoveTheBarAndTheButtons) {
   EXPECT_EQ(opened, QStringList{"/出力/"});
 }
 
-TEST_F(FormStatus, CancelIsAskedAndASecondShowingClearsIt) {
+TEST_F(FormStatus, CancelIsAskedAndStaysThroughAnotherShowing) {
   status.SetFinished(false);
   status.show();
   prompts.ExpectYesNo(false);
@@ -73,14 +73,31 @@ TEST_F(FormStatus, CancelIsAskedAndASecondShowingClearsIt) {
   EXPECT_EQ(prompts.Shown()[0].text, "キャンセルしてよろしいですか？");
   EXPECT_EQ(prompts.Shown()[0].caption, "確認");
 
-  status.SetFinished(true);
-  status.BtnClose->click();
-  status.SetFinished(false);
+  // Only a job's start clears it (SaveButtons), not a showing.
+  status.hide();
   status.show();
-  EXPECT_FALSE(status.Cancelled);
+  EXPECT_TRUE(status.Cancelled);
+}
+
+TEST_F(FormStatus, EnterPressesTheFocusedButtonOnly) {
+  status.SetFinished(false);
+  status.SetOpenDirEnabled(true);
+  status.show();
+  status.BtnOpenDir->setFocus();
+  QTest::keyClick(&status, Qt::Key_Return);
+  EXPECT_EQ(opened, QStringList{""});
+  status.BtnCancel->setFocus();
+  prompts.ExpectYesNo(true);
+  QTest::keyClick(&status, Qt::Key_Enter);
+  EXPECT_TRUE(status.Cancelled);
+  EXPECT_TRUE(status.isVisible());
 }
 
 TEST_F(FormStatus, ClosesOnlyOnceFinishedAndGivesTheMainWindowBack) {
+  // Owned by the main window, so kept in front of it, and usable while the
+  // main window is disabled.
+  EXPECT_EQ(status.parentWidget(), &mainWindow);
+  EXPECT_TRUE(status.isWindow());
   status.SetFinished(false);
   status.show();
   EXPECT_FALSE(mainWindow.isEnabled());
