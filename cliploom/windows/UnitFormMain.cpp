@@ -89,7 +89,7 @@ void TFormMain::BuildSourceGroup() {
   btnDelSorceMov = new PictureButton(QStringLiteral("削除"), Glyph::Film, Placement::Above,
                                      QRect(107, 13, 99, 44), GBSorceMov);
   pngBtnLoadMov2Preview =
-      new PictureButton(QStringLiteral("変換元の動画をプレビューに読み込む"), Glyph::ArrowRight,
+      new PictureButton(QStringLiteral("変換元の動画を\nプレビューに読み込む"), Glyph::ArrowRight,
                         Placement::Left, QRect(210, 13, 140, 44), GBSorceMov);
 
   LVSorceMov = new QTableWidget(0, 2, GBSorceMov);
