@@ -118,8 +118,11 @@ void TFormConfig::CreateControls() {
   setTabOrder(BtnSelSavePath, CBChangeMovSize);
   setTabOrder(CBChangeMovSize, SEMovWidth);
   setTabOrder(SEMovWidth, SEMovHeight);
+  // All three formats in a row: Tab visits only the checked one.
   setTabOrder(SEMovHeight, RBMPG);
-  setTabOrder(RBMPG, BtnConvert);
+  setTabOrder(RBMPG, RBMP4);
+  setTabOrder(RBMP4, RBFLV);
+  setTabOrder(RBFLV, BtnConvert);
   setTabOrder(BtnConvert, BtnCancel);
 }
 

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include "tests/cliploom/windows/TabChain.h"
 #include "tests/support/ScriptedPrompts.h"
 #include "tests/support/WaitUntil.h"
 
@@ -113,6 +114,32 @@ TEST_F(FormStatus, ClosesOnlyOnceFinishedAndGivesTheMainWindowBack) {
   status.BtnClose->click();
   EXPECT_FALSE(status.isVisible());
   EXPECT_TRUE(mainWindow.isEnabled());
+}
+
+TEST_F(FormStatus, CaptionsGeometryAndTabOrder) {
+  EXPECT_EQ(status.windowTitle(), "状況");
+  EXPECT_EQ(status.size(), QSize(465, 93));
+  struct Control {
+    QWidget* widget;
+    QRect geometry;
+    QString caption;
+  };
+  const Control controls[] = {
+      {status.ProgressBarStatus, {8, 12, 449, 17}, ""},
+      // Four pixels taller than its 12 so that descenders show.
+      {status.LabelStatus, {8, 34, 449, 16}, ""},
+      {status.BtnCancel, {107, 55, 75, 25}, "キャンセル"},
+      {status.BtnOpenDir, {195, 55, 75, 25}, "保存先を開く"},
+      {status.BtnClose, {283, 55, 75, 25}, "閉じる"},
+  };
+  for (const Control& c : controls) {
+    SCOPED_TRACE(c.caption.toStdString());
+    EXPECT_EQ(c.widget->parentWidget(), &status);
+    EXPECT_EQ(c.widget->geometry(), c.geometry);
+    if (!c.caption.isEmpty()) EXPECT_EQ(c.widget->property("text").toString(), c.caption);
+  }
+  EXPECT_EQ(testing_support::TabChain(status.BtnClose),
+            QList<QWidget*>({status.BtnClose, status.BtnOpenDir, status.BtnCancel}));
 }
 
 // The save folder through the real opener: one that is missing or fails (no
