@@ -2,12 +2,20 @@
 
 #include <QFileInfo>
 
+#include "common/PendingOutput.h"
+
 namespace common {
 namespace {
 
 bool FileExists(const QString& path) {
   const QFileInfo info(path);
   return info.exists() && !info.isDir();
+}
+
+// A name is taken by a file, or by the temporary file of an output that is
+// being written under it.
+bool NameTaken(const QString& path) {
+  return FileExists(path) || FileExists(TemporaryOutputName(path));
 }
 
 }  // namespace
@@ -48,11 +56,11 @@ bool IsAcceptedDropName(const QString& path) {
 }
 
 QString MakeUniqueFileName(const QString& path) {
-  if (!FileExists(path)) return path;
+  if (!NameTaken(path)) return path;
   const auto [stem, extension] = SplitExtension(path);
   for (quint64 n = 1;; ++n) {
     QString candidate = stem + u'(' + QString::number(n) + u')' + extension;
-    if (!FileExists(candidate)) return candidate;
+    if (!NameTaken(candidate)) return candidate;
   }
 }
 

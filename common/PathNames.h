@@ -7,7 +7,8 @@ namespace common {
 
 // Turns a wanted output path into one that names no existing file by
 // inserting "(1)", "(2)", ... before the extension of the last path
-// component. Folders do not count as taken; the first free number wins.
+// component. Folders do not count as taken; a name whose output is being
+// written under its temporary name does; the first free number wins.
 QString MakeUniqueFileName(const QString& path);
 
 // Splits a "/" path into stem and extension: the extension is the text of the

@@ -43,7 +43,9 @@ LAYERS = [
     # Interfaces without code: the prompts, the player device.
     ["platform_prompts", "platform_media_device"],
     # Helpers with no other of our libraries below them.
-    ["common", "platform_process", "converter_rules", "converter_probe", "cliploom_join"],
+    ["platform_process", "converter_rules", "converter_probe", "cliploom_join"],
+    # The helpers of both programs (they read the process runner's codes).
+    ["common"],
     # The platform's implementations.
     ["platform_system", "platform_media"],
     # The programs' logic, and the widgets the windows are made of.

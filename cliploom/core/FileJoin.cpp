@@ -5,7 +5,7 @@
 #include <QFile>
 #include <cerrno>
 #include <limits>
-#include <stdexcept>
+#include <system_error>
 #include <vector>
 
 namespace cliploom {
@@ -52,14 +52,14 @@ bool JoinFiles(const QStringList& parts, const QString& target,
                const std::function<void(int)>& starting, const std::function<bool()>& stop) {
   QFile joint(target);
   if (!joint.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-    throw std::runtime_error("the joined file cannot be made");
+    throw std::system_error(errno, std::generic_category(), "the joined file cannot be made");
   for (int i = 0; i < parts.size(); ++i) {
     starting(i);
     QFile part(parts[i]);
     if (!part.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-      throw std::runtime_error("a part cannot be opened");
+      throw std::system_error(errno, std::generic_category(), "a part cannot be opened");
     if (!CopyRest(part.handle(), joint.handle()))
-      throw std::runtime_error("the joined file cannot be written");
+      throw std::system_error(errno, std::generic_category(), "the joined file cannot be written");
     if (stop()) return false;
   }
   return true;

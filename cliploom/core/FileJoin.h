@@ -12,8 +12,8 @@ namespace cliploom {
 // `starting(i)` is called before part i is copied; after each part, `stop()`
 // is asked whether to end there. Returns false when it ended early, leaving
 // in `target` the parts written so far; true when all are written. Throws
-// std::runtime_error when `target` cannot be made or written or a part
-// cannot be opened or read.
+// std::system_error with the system's error number when `target` cannot be
+// made or written or a part cannot be opened or read.
 bool JoinFiles(const QStringList& parts, const QString& target,
                const std::function<void(int)>& starting, const std::function<bool()>& stop);
 

@@ -14,14 +14,21 @@ QString SizeToken(const JobSettings& settings) {
 
 }  // namespace
 
+QString CutOutputPath(const JobSettings& settings, const TZoJointMovInfo& candidate, int index) {
+  if (settings.SaveMode == TSaveMode::smJoint)
+    return settings.WorkDir + QString::number(index) + QStringLiteral(".mpg");
+  return common::MakeUniqueFileName(
+      settings.SaveDir + common::ReplaceExtension(common::FileNamePart(candidate.FileName),
+                                                  MovTypeExtension(settings.MovType)));
+}
+
 QString BuildCutCommand(const JobSettings& settings, const TZoJointMovInfo& candidate, int index) {
+  return CutCommandWriting(settings, candidate, CutOutputPath(settings, candidate, index));
+}
+
+QString CutCommandWriting(const JobSettings& settings, const TZoJointMovInfo& candidate,
+                          const QString& output) {
   const bool joint = settings.SaveMode == TSaveMode::smJoint;
-  const QString output = joint
-                             ? settings.WorkDir + QString::number(index) + QStringLiteral(".mpg")
-                             : common::MakeUniqueFileName(
-                                   settings.SaveDir + common::ReplaceExtension(
-                                                          common::FileNamePart(candidate.FileName),
-                                                          MovTypeExtension(settings.MovType)));
   return settings.ConverterPath + QStringLiteral(" -y ") + QStringLiteral(" -t ") +
          SecondsText(candidate.EndPos - candidate.StartPos) + QStringLiteral(" ") +
          QStringLiteral(" -i ") + platform::QuotePath(candidate.FileName) +
@@ -33,11 +40,14 @@ QString BuildCutCommand(const JobSettings& settings, const TZoJointMovInfo& cand
 }
 
 QString BuildJointCommand(const JobSettings& settings) {
+  return JointCommandWriting(settings, settings.SaveDir + settings.SaveFileName);
+}
+
+QString JointCommandWriting(const JobSettings& settings, const QString& output) {
   return settings.ConverterPath + QStringLiteral(" -y -i ") +
          platform::QuotePath(settings.WorkDir + QStringLiteral("joint.mpg")) +
          QStringLiteral(" -async 100 -r 30 ") + SizeToken(settings) +
-         MovTypeCodecString(settings.MovType) +
-         platform::QuotePath(settings.SaveDir + settings.SaveFileName);
+         MovTypeCodecString(settings.MovType) + platform::QuotePath(output);
 }
 
 }  // namespace cliploom

@@ -29,13 +29,22 @@ struct JobSettings {
   TMovType MovType = TMovType::mtMPG;
 };
 
-// The command line that cuts `candidate`, number `index` of the list: in
-// joint mode into WorkDir/<index>.mpg as MPEG-1 at the job's size; in
-// individual mode into SaveDir under the source's name with the format's
-// extension, made unique against the files that exist now.
+// Where the cut of `candidate`, number `index` of the list, goes: in joint
+// mode WorkDir/<index>.mpg; in individual mode SaveDir with the source's
+// name and the format's extension, made unique against the files that exist
+// now.
+QString CutOutputPath(const JobSettings& settings, const TZoJointMovInfo& candidate, int index);
+
+// The command line that cuts `candidate` into `output`: in joint mode as
+// MPEG-1 at the job's size, in individual mode in the job's format.
+QString CutCommandWriting(const JobSettings& settings, const TZoJointMovInfo& candidate,
+                          const QString& output);
+// The cut command line into CutOutputPath.
 QString BuildCutCommand(const JobSettings& settings, const TZoJointMovInfo& candidate, int index);
 
-// The command line that writes WorkDir/joint.mpg as the finished output.
+// The command line that writes WorkDir/joint.mpg as the finished output
+// into `output`; BuildJointCommand writes it into SaveDir/SaveFileName.
+QString JointCommandWriting(const JobSettings& settings, const QString& output);
 QString BuildJointCommand(const JobSettings& settings);
 
 }  // namespace cliploom

@@ -73,6 +73,8 @@ class TZoMediaPlayer : public QObject {
 
   // Closes any open device first, then opens FileName.
   void Open();
+  // Whether a device is open (the commands below need one).
+  bool IsOpen() const { return open_; }
   void Close();
   void Play();
   void Stop();

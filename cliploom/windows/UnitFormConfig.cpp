@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -117,8 +118,11 @@ void TFormConfig::CreateControls() {
   setTabOrder(BtnSelSavePath, CBChangeMovSize);
   setTabOrder(CBChangeMovSize, SEMovWidth);
   setTabOrder(SEMovWidth, SEMovHeight);
+  // All three formats in a row: Tab visits only the checked one.
   setTabOrder(SEMovHeight, RBMPG);
-  setTabOrder(RBMPG, BtnConvert);
+  setTabOrder(RBMPG, RBMP4);
+  setTabOrder(RBMP4, RBFLV);
+  setTabOrder(RBFLV, BtnConvert);
   setTabOrder(BtnConvert, BtnCancel);
 }
 
@@ -214,6 +218,11 @@ void TFormConfig::BtnConvertClick() {
         return;
       }
     }
+    if (QFileInfo(path).isDir()) {
+      prompts_.ShowMessage(path + QStringLiteral("はフォルダのため、保存先のファイルにできません"),
+                           title, platform::PromptIcon::None);
+      return;
+    }
     if (QFile::exists(path)) {
       if (!prompts_.AskYesNo(common::FileNamePart(path) +
                                  QStringLiteral("は既に存在します。\n上書きしてよろしいですか？"),
@@ -239,6 +248,7 @@ void TFormConfig::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
+  if (platform::PressFocusedButton(*this, *event)) return;
   QDialog::keyPressEvent(event);
 }
 

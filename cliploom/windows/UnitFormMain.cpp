@@ -19,6 +19,7 @@
 #include "platform/media/MediaDevice.h"
 #include "platform/prompts/Prompts.h"
 #include "platform/system/ShellFolders.h"
+#include "platform/ui/DoubleClick.h"
 #include "platform/ui/ErrorReport.h"
 #include "platform/ui/FileDrops.h"
 #include "platform/ui/PictureButton.h"
@@ -88,7 +89,7 @@ void TFormMain::BuildSourceGroup() {
   btnDelSorceMov = new PictureButton(QStringLiteral("削除"), Glyph::Film, Placement::Above,
                                      QRect(107, 13, 99, 44), GBSorceMov);
   pngBtnLoadMov2Preview =
-      new PictureButton(QStringLiteral("変換元の動画をプレビューに読み込む"), Glyph::ArrowRight,
+      new PictureButton(QStringLiteral("変換元の動画を\nプレビューに読み込む"), Glyph::ArrowRight,
                         Placement::Left, QRect(210, 13, 140, 44), GBSorceMov);
 
   LVSorceMov = new QTableWidget(0, 2, GBSorceMov);
@@ -102,8 +103,8 @@ void TFormMain::BuildSourceGroup() {
   OnClick(btnAddSorceMov, &TFormMain::btnAddSorceMovClick);
   OnClick(btnDelSorceMov, &TFormMain::btnDelSorceMovClick);
   OnClick(pngBtnLoadMov2Preview, &TFormMain::LVSorceMovDblClick);
-  platform::ConnectGuarded(prompts_, LVSorceMov, &QTableWidget::cellDoubleClicked, this,
-                           &TFormMain::LVSorceMovDblClick);
+  platform::OnDoubleClick(*LVSorceMov,
+                          platform::Guarded(prompts_, this, &TFormMain::LVSorceMovDblClick));
 }
 
 void TFormMain::BuildPreviewGroup() {
@@ -219,8 +220,8 @@ void TFormMain::BuildTargetGroup() {
   }
   OnClick(pngBtnTargetMovDel, &TFormMain::pngBtnTargetMovDelClick);
   OnClick(pngBtnPlayTargetMov, &TFormMain::pngBtnPlayTargetMovClick);
-  platform::ConnectGuarded(prompts_, LVTargetMov, &QListWidget::itemDoubleClicked, this,
-                           &TFormMain::LVTargetMovDblClick);
+  platform::OnDoubleClick(*LVTargetMov,
+                          platform::Guarded(prompts_, this, &TFormMain::LVTargetMovDblClick));
 }
 
 void TFormMain::FormCreate() {

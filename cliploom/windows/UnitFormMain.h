@@ -14,6 +14,7 @@
 
 class QGroupBox;
 class QLabel;
+class QCloseEvent;
 class QListWidget;
 class QMoveEvent;
 class QScrollArea;
@@ -171,6 +172,8 @@ class TFormMain : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
+  // Refused, with a message, while a save job runs.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void BuildSourceGroup();
@@ -207,6 +210,7 @@ class TFormMain : public QWidget {
   // Runs the job for the settings just written; an error that escapes it
   // ends the job in the progress window.
   void RunSaveJob();
+  void StopPreviewForSave();
   // Connects a button to a handler that runs guarded.
   void OnClick(platform::PictureButton* button, void (TFormMain::*handler)());
 

@@ -1,6 +1,7 @@
 // The main window's save buttons: the output settings, then the job in the
-// progress window.
+// progress window; and the window's refusal to close while a job runs.
 
+#include <QCloseEvent>
 #include <QFileInfo>
 #include <exception>
 
@@ -9,6 +10,7 @@
 #include "cliploom/windows/UnitFormStatus.h"
 #include "common/PathNames.h"
 #include "platform/prompts/Prompts.h"
+#include "platform/ui/ErrorReport.h"
 #include "platform/ui/PictureButton.h"
 
 namespace cliploom {
@@ -26,7 +28,7 @@ void TFormMain::pngBtnIndividuallySaveClick() {
     Notice(QStringLiteral("変換対象がリストにありません"));
     return;
   }
-  MediaPlayerPreview->Stop();
+  StopPreviewForSave();
   if (FormConfig->ShowSettings(false) != TFormConfig::kConvert) return;
   JobSettings& settings = JointMovInfoManager.Settings;
   settings.SaveDir = FormConfig->GetSavePath();
@@ -43,7 +45,7 @@ void TFormMain::pngBtnJointSaveClick() {
     Notice(QStringLiteral("変換対象がリストにありません"));
     return;
   }
-  MediaPlayerPreview->Stop();
+  StopPreviewForSave();
   QStringList sources;
   for (int i = 0; i < SorceMovList.Count(); ++i) sources << SorceMovList.Get(i);
   if (FormConfig->ShowSettings(true, sources) != TFormConfig::kConvert) return;
@@ -56,6 +58,22 @@ void TFormMain::pngBtnJointSaveClick() {
   settings.MovType = FormConfig->GetMovType();
   settings.SaveMode = TSaveMode::smJoint;
   RunSaveJob();
+}
+
+void TFormMain::StopPreviewForSave() {
+  // A preview that failed to load, or never was, has nothing to stop.
+  if (MediaPlayerPreview->IsOpen()) MediaPlayerPreview->Stop();
+}
+
+void TFormMain::closeEvent(QCloseEvent* event) {
+  if (!JointJob.IsRunning()) {
+    event->accept();
+    return;
+  }
+  event->ignore();
+  platform::RunGuarded(prompts_, [this] {
+    Notice(QStringLiteral("保存中は終了できません。キャンセルしてから終了してください。"));
+  });
 }
 
 void TFormMain::RunSaveJob() {

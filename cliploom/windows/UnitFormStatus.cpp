@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -14,8 +15,11 @@
 namespace cliploom {
 
 TFormStatus::TFormStatus(platform::Prompts& prompts, QWidget* mainWindow)
-    : QDialog(nullptr), prompts_(prompts), mainWindow_(mainWindow) {
-  // Not a child of the main window: disabling that would disable this one.
+    : QDialog(mainWindow), prompts_(prompts), mainWindow_(mainWindow) {
+  // Owned by the main window, so that the window manager keeps it in front
+  // of it (also after the cancel question and clicks on the main window);
+  // disabling the main window disables it too, so it enables itself again
+  // when it shows (showEvent).
   setWindowTitle(QStringLiteral("状況"));
   platform::MakeFixedWindow(*this, QSize(465, 93));
   // No close box and no system menu: the way out is 閉じる at the end.
@@ -59,6 +63,8 @@ TFormStatus::TFormStatus(platform::Prompts& prompts, QWidget* mainWindow)
 
 void TFormStatus::AttachJob(TZoJointJob& job) {
   connect(&job, &TZoJointJob::Started, this, [this](const QString& saveDir) {
+    Cancelled = false;
+    problems_.clear();
     SetSaveDir(saveDir);
     SetFinished(false);
     SetOpenDirEnabled(false);
@@ -69,7 +75,17 @@ void TFormStatus::AttachJob(TZoJointJob& job) {
   connect(&job, &TZoJointJob::ProgressChanged, this, &TFormStatus::SetProgress);
   connect(&job, &TZoJointJob::ProgressReset, this, &TFormStatus::ResetProgress);
   connect(&job, &TZoJointJob::SaveDirReady, this, [this] { SetOpenDirEnabled(true); });
-  connect(&job, &TZoJointJob::Finished, this, [this] { SetFinished(true); });
+  connect(&job, &TZoJointJob::Problems, this,
+          [this](const QStringList& lines) { problems_ = lines; });
+  connect(&job, &TZoJointJob::Finished, this, [this] {
+    SetFinished(true);
+    if (!problems_.isEmpty()) {
+      platform::RunGuarded(prompts_, [this] {
+        prompts_.ShowMessage(LabelStatus->text() + QStringLiteral("\n\n") + problems_.join(u'\n'),
+                             QApplication::applicationName(), platform::PromptIcon::None);
+      });
+    }
+  });
   connect(this, &TFormStatus::CancelConfirmed, &job, &TZoJointJob::Cancel);
 }
 
@@ -115,9 +131,14 @@ void TFormStatus::BtnOpenDirClick() {
 void TFormStatus::BtnCloseClick() { hide(); }
 
 void TFormStatus::showEvent(QShowEvent* event) {
-  Cancelled = false;
   if (mainWindow_) mainWindow_->setEnabled(false);
+  setEnabled(true);
   QDialog::showEvent(event);
+}
+
+void TFormStatus::keyPressEvent(QKeyEvent* event) {
+  if (platform::PressFocusedButton(*this, *event)) return;
+  QDialog::keyPressEvent(event);
 }
 
 void TFormStatus::hideEvent(QHideEvent* event) {

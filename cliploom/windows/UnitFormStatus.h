@@ -4,9 +4,10 @@
 // cancel, to open the save folder and to close at the end. The job's signals
 // drive it through the setters, and a confirmed cancel goes to the job; the
 // window never stops a converter itself. While it shows, the main window is
-// disabled.
+// disabled. At the end it lists what the job could not save, and why.
 
 #include <QDialog>
+#include <QStringList>
 #include <functional>
 
 #include "platform/system/FolderOpener.h"
@@ -27,14 +28,15 @@ class TFormStatus : public QDialog {
   Q_OBJECT
 
  public:
-  // `mainWindow` is disabled while this window shows and raised after.
+  // `mainWindow` owns the window, is disabled while it shows and raised
+  // after.
   explicit TFormStatus(platform::Prompts& prompts, QWidget* mainWindow = nullptr);
 
   // Shows every run of `job` from now on: its signals drive the setters
   // below, and a confirmed cancel cancels it.
   void AttachJob(TZoJointJob& job);
 
-  // Shows the window; showing clears Cancelled.
+  // Shows the window in front of the main window.
   void ShowStatus();
   void SetProgressRange(int minimum, int maximum);
   void SetProgress(int position);
@@ -51,7 +53,8 @@ class TFormStatus : public QDialog {
   void BtnCloseClick();
 
   QString SaveDir;
-  // Set when the user confirmed the cancel question; cleared at each showing.
+  // Set when the user confirmed the cancel question; cleared when a job
+  // starts.
   bool Cancelled = false;
   // Opens a folder in the desktop's file browser; tests replace it. By
   // default the folder opener does it, and a failure is said.
@@ -70,6 +73,8 @@ class TFormStatus : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // Enter presses the focused button.
+  void keyPressEvent(QKeyEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   // The window closes only once the job has finished: neither the keyboard
   // nor the window manager closes it while the job runs.
@@ -80,6 +85,8 @@ class TFormStatus : public QDialog {
   platform::Prompts& prompts_;
   QWidget* mainWindow_;
   platform::FolderOpener folderOpener_;
+  // The job's problems, shown when it has finished.
+  QStringList problems_;
 };
 
 }  // namespace cliploom

@@ -6,8 +6,8 @@
 #include <optional>
 #include <utility>
 
+#include "common/ConvertFailure.h"
 #include "common/PathNames.h"
-#include "discloom/core/ConvertFailure.h"
 #include "discloom/core/ConvertProgress.h"
 #include "discloom/core/OutputPath.h"
 #include "discloom/core/ZoConvertInfo.h"
@@ -81,7 +81,7 @@ void TZoConvertRun::ConvertNext() {
 void TZoConvertRun::DosCommandConvertNewLine(const QString& line, int outputType) {
   if (outputType == platform::kWholeLine) {
     lastLines_.append(line);
-    if (lastLines_.size() > kFailureLinesKept) lastLines_.removeFirst();
+    if (lastLines_.size() > common::kFailureLinesKept) lastLines_.removeFirst();
   }
   const std::optional<qint64> seconds = ReadProgressSeconds(line);
   if (seconds) SetSituationText(SituationTextFor(*seconds));
@@ -97,7 +97,7 @@ void TZoConvertRun::DosCommandConvertTerminated(int exitCode) {
   if (!item) return;
   item->State = exitCode == 0 ? TConvertState::csConverted : TConvertState::csFailed;
   if (exitCode != 0) {
-    item->FailureReason = FailureReasonFor(lastLines_, exitCode);
+    item->FailureReason = common::FailureReasonFor(lastLines_, exitCode);
     failedOutput_ = item->OutputFileName;
     ++failed_;
   }

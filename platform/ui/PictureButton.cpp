@@ -162,17 +162,36 @@ QPixmap PictureButton::Draw(Look look) const {
 
   const int shift = look == Look::Pressed ? 1 : 0;
   const QRect area = rect().adjusted(3 + shift, 2 + shift, -3 + shift, -2 + shift);
-  const QFontMetrics metrics(font());
+  // Words with line breaks of their own keep exactly those lines, so that no
+  // word is ever broken; the font gets smaller (down to 9 pixels) until the
+  // widest line fits beside the smallest icon. Other words wrap freely.
+  const bool ownLines = words_.contains(u'\n');
+  QFont wordsFont = font();
+  const auto widestLine = [&] {
+    return QFontMetrics(wordsFont)
+        .boundingRect(QRect(0, 0, 10000, 10000), Qt::AlignLeft, words_)
+        .width();
+  };
+  const int room =
+      placement_ == Placement::Left && glyph_ != Glyph::None ? area.width() - 18 : area.width();
+  if (ownLines && wordsFont.pixelSize() > 0) {
+    while (wordsFont.pixelSize() > 9 && widestLine() > room)
+      wordsFont.setPixelSize(wordsFont.pixelSize() - 1);
+  }
+  const QFontMetrics metrics(wordsFont);
+  const int wrap = ownLines ? 0 : int(Qt::TextWordWrap);
   // Height of the words wrapped into `width`, so that long words get the
   // lines they need and the icon takes what is left.
   const auto wrappedHeight = [&](int width) {
-    return metrics.boundingRect(QRect(0, 0, std::max(width, 1), 10000), Qt::TextWordWrap, words_)
-        .height();
+    return metrics.boundingRect(QRect(0, 0, std::max(width, 1), 10000), wrap, words_).height();
+  };
+  const auto fits = [&](int width) {
+    return wrappedHeight(width) <= area.height() && (!ownLines || widestLine() <= width);
   };
 
   QRect iconRect;
   QRect textRect = area;
-  int textFlags = Qt::AlignCenter | Qt::TextWordWrap;
+  int textFlags = Qt::AlignCenter | wrap;
   if (glyph_ != Glyph::None && placement_ == Placement::Above) {
     const int textHeight = wrappedHeight(area.width());
     const int side = std::max(0, std::min(area.width(), area.height() - textHeight - 2));
@@ -182,11 +201,11 @@ QPixmap PictureButton::Draw(Look look) const {
   } else if (glyph_ != Glyph::None && placement_ == Placement::Left) {
     // The largest icon (up to 32) that leaves the words room to fit.
     int side = std::max(0, std::min(area.height() - 2, 32));
-    while (side > 12 && wrappedHeight(area.width() - side - 4) > area.height()) --side;
+    while (side > 12 && !fits(area.width() - side - 4)) --side;
     iconRect = QRect(area.left() + 2, area.center().y() - side / 2 + 1, side, side);
     textRect =
         QRect(iconRect.right() + 2, area.top(), area.right() - iconRect.right() - 2, area.height());
-    textFlags = Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap;
+    textFlags = Qt::AlignVCenter | Qt::AlignLeft | wrap;
   }
 
   if (iconRect.isValid() && iconRect.width() >= 8) {
@@ -197,7 +216,7 @@ QPixmap PictureButton::Draw(Look look) const {
       DrawFallbackGlyph(p, iconRect, glyph_);
     }
   }
-  p.setFont(font());
+  p.setFont(wordsFont);
   p.setPen(QColor(20, 30, 50));
   p.drawText(textRect, textFlags, words_);
   return pixmap;

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QStringList>
@@ -35,6 +36,19 @@ QString WithoutOwnPatterns(const QString& description) {
   return QString(description).remove(ownPatterns);
 }
 
+// The window manager cuts a caption wider than its box ("Cli… m"): the box
+// is made wide enough for its caption, with room for the title bar's icon
+// and buttons.
+void FitCaption(QMessageBox& box) {
+  constexpr int kTitleBarExtras = 160;
+  auto* layout = qobject_cast<QGridLayout*>(box.layout());
+  if (!layout) return;
+  const int width =
+      box.fontMetrics().horizontalAdvance(box.windowTitle()) * 5 / 4 + kTitleBarExtras;
+  layout->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                  layout->rowCount(), 0, 1, layout->columnCount());
+}
+
 }  // namespace
 
 QString ToolkitFileFilter(const QString& filter) {
@@ -54,11 +68,13 @@ QWidget* QtPrompts::Parent() const {
 
 void QtPrompts::ShowMessage(const QString& text, const QString& caption, PromptIcon icon) {
   QMessageBox box(ToolkitIcon(icon), caption, text, QMessageBox::Ok, Parent());
+  FitCaption(box);
   box.exec();
 }
 
 bool QtPrompts::AskYesNo(const QString& text, const QString& caption, PromptIcon icon) {
   QMessageBox box(ToolkitIcon(icon), caption, text, QMessageBox::Yes | QMessageBox::No, Parent());
+  FitCaption(box);
   box.setEscapeButton(QMessageBox::No);
   return box.exec() == QMessageBox::Yes;
 }

@@ -2,6 +2,8 @@
 
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QWidget>
 
@@ -20,6 +22,15 @@ void MakeFixedWindow(QWidget& window, QSize clientSize) {
                         Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   window.setFont(JapaneseUiFont());
   window.setFixedSize(clientSize);
+}
+
+bool PressFocusedButton(QWidget& window, QKeyEvent& event) {
+  if (event.key() != Qt::Key_Return && event.key() != Qt::Key_Enter) return false;
+  auto* button = qobject_cast<QPushButton*>(window.focusWidget());
+  if (!button || !button->isEnabled() || button->window() != &window) return false;
+  event.accept();
+  button->click();
+  return true;
 }
 
 void CenterWindow(QWidget& window, const QWidget* over) {

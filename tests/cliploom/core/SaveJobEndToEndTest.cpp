@@ -1,17 +1,20 @@
 // The save job through the real lib/ffmpeg: candidates from an MPEG-1
 // program stream at 30 fps and a WMV at 25 fps, joined as MPG, MP4 and FLV
 // and written one file each. Lengths, picture size, the first frame of every
-// part, and sound in sync at every seam.
+// part, and sound in sync at every seam. Failures as the user meets them: a
+// source gone or emptied, a full disk and a read-only folder (small file
+// systems of their own, where the machine lets the test mount them).
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <cmath>
 
 #include "cliploom/core/ZoJointJob.h"
 #include "cliploom/core/ZoJointMovInfo.h"
-#include "tests/support/Converters.h"
 #include "tests/cliploom/core/JointJobRecorder.h"
+#include "tests/support/Converters.h"
 #include "tests/support/MediaMaker.h"
 #include "tests/support/SoundSync.h"
 #include "tests/support/TempFolder.h"
@@ -30,6 +33,24 @@ struct Range {
   QString source;
   int start;
   int end;
+};
+
+// A small file system of its own, mounted over a temporary folder for the
+// test's life; empty Path() when the machine does not let the test mount.
+class SmallDisk {
+ public:
+  explicit SmallDisk(const QString& options) {
+    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", options, "tmpfs", folder_.Path()}) == 0)
+      path_ = folder_.Path();
+  }
+  ~SmallDisk() {
+    if (!path_.isEmpty()) QProcess::execute("umount", {path_});
+  }
+  QString Path() const { return path_; }
+
+ private:
+  TempFolder folder_;
+  QString path_;
 };
 
 class SaveJobEndToEnd : public ::testing::Test {
@@ -167,6 +188,58 @@ TEST_F(SaveJobEndToEnd, BeepsStayWithTheirFlashesInEveryPartOfAJoinedOutput) {
   settings().SaveFileName = "joined.mpg";
   Run();
   EXPECT_LE(testing_support::LargestFlashToBeepDistance(out("joined.mpg")), 0.040);
+}
+
+TEST_F(SaveJobEndToEnd, AFailedStepIsSaidByNameAndLeavesNoFileUnderAFinalName) {
+  QString log;
+  const QString good = sources("good.mpg");
+  ASSERT_TRUE(testing_support::MakeClip(
+      good, {.seconds = 4, .outputOptions = {"-c:v", "mpeg1video", "-c:a", "mp2", "-f", "mpeg"}},
+      &log))
+      << log.toStdString();
+  const QString gone = sources("gone.mpg");
+  QFile::copy(good, gone);
+  const QString emptied = sources("emptied.mpg");
+  QFile(emptied).open(QIODevice::WriteOnly);
+  Use({{good, 0, 2000}, {gone, 0, 2000}, {emptied, 0, 2000}});
+  QFile::remove(gone);
+  QStringList problems;
+  QObject::connect(&job, &cliploom::TZoJointJob::Problems, &view,
+                   [&](const QStringList& lines) { problems = lines; });
+
+  settings().SaveMode = TSaveMode::smIndividually;
+  settings().MovType = TMovType::mtMPG;
+  job.RunJob(candidates);
+  EXPECT_EQ(view.LastStatus(), "3件中2件を保存できませんでした");
+  EXPECT_EQ(problems, QStringList({"gone.mpg(2/3)：変換元の動画が見つかりません",
+                                   "emptied.mpg(3/3)：動画として読み込めないファイルです"}));
+  EXPECT_EQ(QDir(out.Path()).entryList(QDir::Files | QDir::Hidden), QStringList({"good.mpg"}));
+
+  settings().SaveMode = TSaveMode::smJoint;
+  settings().SaveFileName = "joined.mpg";
+  job.RunJob(candidates);
+  EXPECT_EQ(view.LastStatus(), "結合した動画を保存できませんでした");
+  EXPECT_EQ(problems, QStringList({"gone.mpg(2/3)：変換元の動画が見つかりません"}));
+  EXPECT_FALSE(QFile::exists(out("joined.mpg")));
+
+  const SmallDisk full("size=16k");
+  const SmallDisk readOnly("ro,size=64k");
+  if (full.Path().isEmpty() || readOnly.Path().isEmpty())
+    GTEST_SKIP() << "no file system can be mounted here; the fake converter's disk-full case "
+                    "covers the message";
+  Use({{good, 0, 4000}});
+  for (const auto& [folder, reason] :
+       {std::pair{full.Path(), QString("保存先の空き容量が足りません")},
+        {readOnly.Path(), QString("保存先が読み取り専用です")}}) {
+    SCOPED_TRACE(reason.toStdString());
+    settings().SaveDir = folder + "/";
+    problems.clear();
+    job.RunJob(candidates);
+    EXPECT_EQ(problems, QStringList({"joined.mpg：" + reason}));
+    EXPECT_EQ(view.LastStatus(), "結合した動画を保存できませんでした");
+    EXPECT_TRUE(QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_TRUE(QDir(settings().WorkDir).isEmpty());
+  }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The save job on its own, against the scripted fake converter and a
 // recorder of what it tells its window: both modes' steps and texts, cancel
-// in the middle of a run, failures, and what the working folder holds
-// afterwards.
+// in the middle of a run, failures and their reasons, and what the save and
+// working folders hold afterwards (never a half file under a final name).
 #include "cliploom/core/ZoJointJob.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +10,8 @@
 #include <QFile>
 
 #include "cliploom/core/ZoJointMovInfo.h"
-#include "tests/support/Converters.h"
 #include "tests/cliploom/core/JointJobRecorder.h"
+#include "tests/support/Converters.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -56,8 +56,9 @@ class ZoJointJob : public ::testing::Test {
 
 TEST_F(ZoJointJob, JointJobCutsJoinsWritesAndEmptiesTheWorkingFolder) {
   ScopedEnvironment script("FAKE_CONVERTER_SCRIPT",
-                           "only:0.mpg\nwrite:first\nonly:1.mpg\nwrite:second\n"
-                           "only:joint.mpg\nout:frame=   40 time=00:00:01.50 bitrate=1\\r\nwrite");
+                           "only:.0.partial.mpg\nwrite:first\nonly:.1.partial.mpg\nwrite:second\n"
+                           "only:.movie.partial.mp4\n"
+                           "out:frame=   40 time=00:00:01.50 bitrate=1\\r\nwrite");
   Add("a.mpg", 1000, 3000);
   Add("b.wmv", 0, 1500);
   // A stale file and a folder of an earlier job go first.
@@ -105,8 +106,9 @@ TEST_F(ZoJointJob, CancelDuringTheThirdOfFiveIndividualRunsStopsItAtItsNextLine)
   };
   EXPECT_EQ(content("a.mpg"), "fake output");
   EXPECT_EQ(content("a(1).mpg"), "fake output");
-  EXPECT_EQ(content("a(2).mpg"), "partial");
-  EXPECT_FALSE(QFile::exists(out("a(3).mpg")));
+  // The stopped run's half file is gone, under either name.
+  EXPECT_EQ(QDir(out.Path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList({"a(1).mpg", "a.mpg"}));
 }
 
 TEST_F(ZoJointJob, CancelDuringAJointCutLeavesTheIntermediatesForTheNextJob) {
@@ -122,37 +124,152 @@ TEST_F(ZoJointJob, CancelDuringAJointCutLeavesTheIntermediatesForTheNextJob) {
 
   EXPECT_EQ(view.status, "キャンセルしました");
   EXPECT_FALSE(Statuses().contains("status 動画の結合を行っています"));
-  EXPECT_TRUE(QFile::exists(settings().WorkDir + "0.mpg"));
-  EXPECT_TRUE(QFile::exists(settings().WorkDir + "1.mpg"));
-  EXPECT_FALSE(QFile::exists(settings().WorkDir + "joint.mpg"));
+  EXPECT_EQ(QDir(settings().WorkDir).entryList(QDir::Files | QDir::Hidden), QStringList({"0.mpg"}));
   EXPECT_FALSE(QFile::exists(out("movie.mp4")));
 
   // The next joint job starts with a fresh working folder and a cleared flag.
   view.cancelWhen = nullptr;
-  ScopedEnvironment fail("FAKE_CONVERTER_SCRIPT", "only:joint.mpg\nwrite\nall\nexit:1");
+  ScopedEnvironment fail("FAKE_CONVERTER_SCRIPT", "write:half\nexit:1");
   view.log.clear();
   job.RunJob(candidates);
-  // No cut wrote its file, so the join cannot find the first one.
-  EXPECT_EQ(Statuses().mid(Statuses().size() - 2),
-            QStringList({"status 動画の結合を行っています", "status エラーが発生しました。"}));
-  EXPECT_TRUE(view.log.contains("status 処理が失敗しました"));
-  EXPECT_FALSE(QFile::exists(settings().WorkDir + "1.mpg"));
+  // The first cut fails, which ends the job before the join.
+  EXPECT_EQ(
+      Statuses(),
+      QStringList({"status 動画の抜き出し処理を行っています", "status a.mpgを処理しています(1/3)",
+                   "status a.mpg(1/3)：変換プログラムがエラーで終了しました（終了コード 1）",
+                   "status 結合した動画を保存できませんでした"}));
+  EXPECT_TRUE(QDir(settings().WorkDir).isEmpty());
   EXPECT_EQ(view.log.last(), "finished");
 }
 
-TEST_F(ZoJointJob, AFailedIndividualRunIsSaidAndTheJobGoesOn) {
-  ScopedEnvironment script("FAKE_CONVERTER_SCRIPT", "only:bad\nexit:1\nall\nwrite");
-  Add("bad.mpg", 0, 1000);
-  Add("good.mpg", 0, 1000);
+// Each way an individual output can fail, with the second of two candidates
+// failing and the first written.
+TEST_F(ZoJointJob, AFailedIndividualOutputIsSaidByNameAndLeavesNoFile) {
+  struct Case {
+    const char* name;
+    QByteArray script;
+    // Spoils the job before it runs: its settings, the bad source's path.
+    std::function<void(cliploom::JobSettings&, const QString&)> spoil;
+    QString reason;
+  };
+  const Case cases[] = {
+      {"vanished source", "write",
+       [](cliploom::JobSettings&, const QString& bad) { QFile::remove(bad); },
+       "変換元の動画が見つかりません"},
+      {"disk full",
+       "only:bad.mpg\nwrite:half\nerr:av_interleaved_write_frame(): No space left on device\\n\n"
+       "exit:1\nall\nwrite",
+       nullptr, "保存先の空き容量が足りません"},
+      {"not a video",
+       "only:bad.mpg\nerr:bad.mpg: Invalid data found when processing input\\n\nexit:1\nall\nwrite",
+       nullptr, "動画として読み込めないファイルです"},
+      {"nothing written", "only:bad.mpg\nwrite:\nexit:0\nall\nwrite", nullptr,
+       "変換プログラムが何も書き出しませんでした"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder saveFolder;
+    TZoJointMovInfoManager list;
+    list.Settings = settings();
+    list.Settings.SaveDir = saveFolder.Path() + "/";
+    list.Settings.SaveMode = TSaveMode::smIndividually;
+    for (const char* name : {"good.mpg", "bad.mpg"}) {
+      list.AddJointMovInfo(
+          std::make_unique<TZoJointMovInfo>(sources.Touch(name, "source"), 0, 1000, QImage()));
+    }
+    if (c.spoil) c.spoil(list.Settings, sources("bad.mpg"));
+    ScopedEnvironment script("FAKE_CONVERTER_SCRIPT", c.script);
+    view.log.clear();
+    QStringList problems;
+    const auto connection = QObject::connect(&job, &TZoJointJob::Problems,
+                                             [&](const QStringList& lines) { problems = lines; });
+
+    job.RunJob(list);
+    QObject::disconnect(connection);
+
+    const QString line = "bad.mpg(2/2)：" + c.reason;
+    EXPECT_TRUE(view.log.contains("status " + line)) << view.log.join("\n").toStdString();
+    EXPECT_EQ(view.status, "2件中1件を保存できませんでした");
+    EXPECT_EQ(problems, QStringList({line}));
+    EXPECT_EQ(view.log.last(), "finished");
+    // The good output, and nothing else under any name.
+    EXPECT_EQ(QDir(saveFolder.Path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"good.mp4"}));
+  }
+}
+
+TEST_F(ZoJointJob, AMissingSaveFolderIsSaidAndOpensNothing) {
+  ScopedEnvironment script("FAKE_CONVERTER_SCRIPT", "write");
+  Add("a.mpg", 0, 1000);
   settings().SaveMode = TSaveMode::smIndividually;
+  settings().SaveDir = out("gone/");
 
   job.RunJob(candidates);
 
-  EXPECT_EQ(
-      Statuses(),
-      QStringList({"status bad.mpgを処理しています(1/2)", "status 処理が失敗しました",
-                   "status good.mpgを処理しています(2/2)", "status 全ての処理が完了しました"}));
-  EXPECT_TRUE(QFile::exists(out("good.mp4")));
+  EXPECT_EQ(Statuses().mid(1), QStringList({"status a.mpg(1/1)：保存先のフォルダが見つかりません",
+                                            "status 1件中1件を保存できませんでした"}));
+  EXPECT_FALSE(view.openDir);
+  EXPECT_TRUE(QDir(out.Path()).isEmpty());
+}
+
+TEST_F(ZoJointJob, AJoinedSaveWithAMissingSourceNamesItAndKeepsNothing) {
+  ScopedEnvironment script("FAKE_CONVERTER_SCRIPT", "write");
+  Add("a.mpg", 0, 1000);
+  Add("b.mpg", 0, 1000);
+  QFile::remove(sources("b.mpg"));
+  settings().SaveMode = TSaveMode::smJoint;
+
+  job.RunJob(candidates);
+
+  EXPECT_EQ(Statuses().mid(Statuses().size() - 2),
+            QStringList({"status b.mpg(2/2)：変換元の動画が見つかりません",
+                         "status 結合した動画を保存できませんでした"}));
+  EXPECT_FALSE(view.openDir);
+  EXPECT_TRUE(QDir(out.Path()).isEmpty());
+  EXPECT_TRUE(QDir(settings().WorkDir).isEmpty());
+}
+
+TEST_F(ZoJointJob, AJointRunThatFailsLeavesNoHalfFileAndKeepsAnOlderOne) {
+  ScopedEnvironment script("FAKE_CONVERTER_SCRIPT",
+                           "only:.movie.partial.mp4\nwrite:12.8 s of 45 s\n"
+                           "err:av_interleaved_write_frame(): No space left on device\\n\n"
+                           "exit:1\nall\nwrite");
+  out.Touch("movie.mp4", "older");
+  Add("a.mpg", 0, 1000);
+  settings().SaveMode = TSaveMode::smJoint;
+
+  job.RunJob(candidates);
+
+  EXPECT_EQ(Statuses().mid(Statuses().size() - 2),
+            QStringList({"status movie.mp4：保存先の空き容量が足りません",
+                         "status 結合した動画を保存できませんでした"}));
+  EXPECT_FALSE(view.openDir);
+  EXPECT_EQ(QDir(out.Path()).entryList(QDir::Files | QDir::Hidden), QStringList({"movie.mp4"}));
+  QFile older(out("movie.mp4"));
+  ASSERT_TRUE(older.open(QIODevice::ReadOnly));
+  EXPECT_EQ(older.readAll(), "older");
+}
+
+TEST_F(ZoJointJob, DamagedInputIsWrittenButSaidAndLeftoversOfAKilledProgramGo) {
+  ScopedEnvironment script(
+      "FAKE_CONVERTER_SCRIPT",
+      "only:bad.mpg\nout:frame=   10 time=0.30 bitrate=1\\r\n"
+      "err:[mpeg2video @ 0x1] concealing 225 DC, 225 AC, 225 MV errors in P frame\\n\nall\nwrite");
+  const QString leftover = out.Touch(".old.partial.mpg", "half of an earlier run");
+  Add("good.mpg", 0, 1000);
+  Add("bad.mpg", 0, 1000);
+  settings().SaveMode = TSaveMode::smIndividually;
+  QStringList problems;
+  QObject::connect(&job, &TZoJointJob::Problems, &view,
+                   [&](const QStringList& lines) { problems = lines; });
+
+  job.RunJob(candidates);
+
+  EXPECT_EQ(view.status, "保存しましたが、欠けがあるかもしれません");
+  EXPECT_EQ(problems, QStringList({"bad.mpg(2/2)：" + common::DamagedInputReason()}));
+  EXPECT_EQ(QDir(out.Path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList({"bad.mp4", "good.mp4"}));
+  EXPECT_FALSE(QFile::exists(leftover));
 }
 
 TEST_F(ZoJointJob, ALinkInTheWorkingFolderKeepsWhatItPointsTo) {

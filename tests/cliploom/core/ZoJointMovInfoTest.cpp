@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 #include "cliploom/core/TargetMovStrip.h"
 
@@ -48,10 +50,13 @@ TEST(TZoJointMovInfoManager, AppendsExchangesAndDeletesInOrder) {
 }
 
 TEST(TZoJointMovInfo, KeepsItsOwnCopyOfTheThumbnail) {
-  QImage thumbnail(64, 64, QImage::Format_BGR888);
-  thumbnail.fill(Qt::red);
+  // A picture over memory the caller owns, as a decoder may hand out: a
+  // shallow copy would share that memory, and see it change or go.
+  std::vector<uchar> pixels(64 * 64 * 3);
+  for (std::size_t i = 0; i < pixels.size(); i += 3) pixels[i + 2] = 255;  // red in BGR
+  const QImage thumbnail(pixels.data(), 64, 64, 64 * 3, QImage::Format_BGR888);
   const TZoJointMovInfo info("/v/a.mpg", 1000, 2000, thumbnail);
-  thumbnail.fill(Qt::blue);
+  std::fill(pixels.begin(), pixels.end(), uchar{0});
   EXPECT_EQ(info.Thumbnail.pixel(5, 5), qRgb(255, 0, 0));
 }
 

@@ -7,6 +7,8 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -15,6 +17,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "tests/cliploom/windows/TabChain.h"
 #include "tests/support/ScriptedPrompts.h"
 #include "tests/support/TempFolder.h"
 
@@ -199,6 +202,84 @@ TEST_F(FormConfig, SizesArePulledIntoRangeAndTheCloseBoxAlwaysCancels) {
                  }),
             TFormConfig::kCancel);
   EXPECT_FALSE(stayedOpen);
+}
+
+TEST_F(FormConfig, AFolderNamedAsTheJoinedFileIsRefusedByName) {
+  const QString folder = desktop.MakeFolder("新しい動画.mpg");
+  const int result = Show(true, [&] {
+    prompts.ExpectMessage();
+    dialog.BtnConvert->click();
+  });
+  EXPECT_NE(result, TFormConfig::kConvert);
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(Texts(), QStringList({folder + "はフォルダのため、保存先のファイルにできません"}));
+}
+
+TEST_F(FormConfig, EnterPressesTheFocusedButtonOnly) {
+  // On a size field Enter presses nothing; on a button it presses that one.
+  EXPECT_EQ(Show(true,
+                 [&] {
+                   dialog.SEMovWidth->setFocus();
+                   QTest::keyClick(dialog.SEMovWidth, Qt::Key_Return);
+                   EXPECT_TRUE(dialog.isVisible());
+                   dialog.BtnConvert->setFocus();
+                   QTest::keyClick(dialog.BtnConvert, Qt::Key_Return);
+                 }),
+            TFormConfig::kConvert);
+  EXPECT_FALSE(stayedOpen);
+  EXPECT_EQ(Show(false,
+                 [&] {
+                   dialog.BtnSelSavePath->setFocus();
+                   prompts.ExpectChooseFolder(std::nullopt);
+                   QTest::keyClick(dialog.BtnSelSavePath, Qt::Key_Enter);
+                   dialog.BtnCancel->setFocus();
+                   QTest::keyClick(dialog.BtnCancel, Qt::Key_Return);
+                 }),
+            TFormConfig::kCancel);
+  EXPECT_FALSE(stayedOpen);
+  ASSERT_EQ(prompts.Shown().size(), 1u);
+  EXPECT_EQ(prompts.Shown()[0].kind, PromptKind::ChooseFolder);
+}
+
+TEST_F(FormConfig, CaptionsGeometryAndTabOrder) {
+  EXPECT_EQ(dialog.windowTitle(), "出力設定");
+  EXPECT_EQ(dialog.size(), QSize(493, 181));
+  struct Control {
+    QWidget* widget;
+    QWidget* parent;
+    QRect geometry;
+    QString caption;  // empty: none to check
+  };
+  const Control controls[] = {
+      {dialog.GBSavePath, &dialog, {8, 8, 473, 49}, "保存先"},
+      {dialog.EditSavePath, dialog.GBSavePath, {8, 16, 409, 20}, ""},
+      {dialog.BtnSelSavePath, dialog.GBSavePath, {424, 14, 41, 25}, "参照"},
+      {dialog.GBMovSize, &dialog, {8, 64, 185, 73}, "動画サイズ"},
+      {dialog.CBChangeMovSize, dialog.GBMovSize, {8, 16, 121, 17}, "サイズを指定する"},
+      {dialog.LblMovWidth, dialog.GBMovSize, {8, 42, 12, 12}, "幅"},
+      {dialog.SEMovWidth, dialog.GBMovSize, {24, 38, 57, 21}, ""},
+      {dialog.LblMovHeight, dialog.GBMovSize, {88, 42, 21, 12}, "高さ"},
+      {dialog.SEMovHeight, dialog.GBMovSize, {112, 38, 57, 21}, ""},
+      {dialog.GBMovType, &dialog, {200, 64, 281, 73}, "動画形式"},
+      {dialog.RBMPG, dialog.GBMovType, {8, 31, 65, 17}, "MPG"},
+      {dialog.RBMP4, dialog.GBMovType, {108, 31, 65, 17}, "MP4"},
+      {dialog.RBFLV, dialog.GBMovType, {208, 31, 65, 17}, "FLV"},
+      {dialog.BtnConvert, &dialog, {312, 144, 75, 25}, "変換開始"},
+      {dialog.BtnCancel, &dialog, {400, 144, 75, 25}, "キャンセル"},
+  };
+  for (const Control& c : controls) {
+    SCOPED_TRACE(c.widget->metaObject()->className() + (" " + c.caption.toStdString()));
+    EXPECT_EQ(c.widget->parentWidget(), c.parent);
+    EXPECT_EQ(c.widget->geometry(), c.geometry);
+    if (c.caption.isEmpty()) continue;
+    QString text = c.widget->property("title").toString();
+    if (text.isEmpty()) text = c.widget->property("text").toString();
+    EXPECT_EQ(text, c.caption);
+  }
+  EXPECT_EQ(testing_support::TabChain(dialog.EditSavePath),
+            QList<QWidget*>({dialog.EditSavePath, dialog.BtnSelSavePath, dialog.CBChangeMovSize,
+                             dialog.SEMovWidth, dialog.SEMovHeight, dialog.RBMPG, dialog.RBMP4,
+                             dialog.RBFLV, dialog.BtnConvert, dialog.BtnCancel}));
 }
 
 }  // namespace

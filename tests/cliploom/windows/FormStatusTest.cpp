@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include "tests/cliploom/windows/TabChain.h"
 #include "tests/support/ScriptedPrompts.h"
 #include "tests/support/WaitUntil.h"
 
@@ -60,7 +61,7 @@ TEST_F(FormStatus, SettersMoveTheBarAndTheButtons) {
   EXPECT_EQ(opened, QStringList{"/出力/"});
 }
 
-TEST_F(FormStatus, CancelIsAskedAndASecondShowingClearsIt) {
+TEST_F(FormStatus, CancelIsAskedAndStaysThroughAnotherShowing) {
   status.SetFinished(false);
   status.show();
   prompts.ExpectYesNo(false);
@@ -73,14 +74,31 @@ TEST_F(FormStatus, CancelIsAskedAndASecondShowingClearsIt) {
   EXPECT_EQ(prompts.Shown()[0].text, "キャンセルしてよろしいですか？");
   EXPECT_EQ(prompts.Shown()[0].caption, "確認");
 
-  status.SetFinished(true);
-  status.BtnClose->click();
-  status.SetFinished(false);
+  // Only a job's start clears it (SaveButtons), not a showing.
+  status.hide();
   status.show();
-  EXPECT_FALSE(status.Cancelled);
+  EXPECT_TRUE(status.Cancelled);
+}
+
+TEST_F(FormStatus, EnterPressesTheFocusedButtonOnly) {
+  status.SetFinished(false);
+  status.SetOpenDirEnabled(true);
+  status.show();
+  status.BtnOpenDir->setFocus();
+  QTest::keyClick(&status, Qt::Key_Return);
+  EXPECT_EQ(opened, QStringList{""});
+  status.BtnCancel->setFocus();
+  prompts.ExpectYesNo(true);
+  QTest::keyClick(&status, Qt::Key_Enter);
+  EXPECT_TRUE(status.Cancelled);
+  EXPECT_TRUE(status.isVisible());
 }
 
 TEST_F(FormStatus, ClosesOnlyOnceFinishedAndGivesTheMainWindowBack) {
+  // Owned by the main window, so kept in front of it, and usable while the
+  // main window is disabled.
+  EXPECT_EQ(status.parentWidget(), &mainWindow);
+  EXPECT_TRUE(status.isWindow());
   status.SetFinished(false);
   status.show();
   EXPECT_FALSE(mainWindow.isEnabled());
@@ -96,6 +114,32 @@ TEST_F(FormStatus, ClosesOnlyOnceFinishedAndGivesTheMainWindowBack) {
   status.BtnClose->click();
   EXPECT_FALSE(status.isVisible());
   EXPECT_TRUE(mainWindow.isEnabled());
+}
+
+TEST_F(FormStatus, CaptionsGeometryAndTabOrder) {
+  EXPECT_EQ(status.windowTitle(), "状況");
+  EXPECT_EQ(status.size(), QSize(465, 93));
+  struct Control {
+    QWidget* widget;
+    QRect geometry;
+    QString caption;
+  };
+  const Control controls[] = {
+      {status.ProgressBarStatus, {8, 12, 449, 17}, ""},
+      // Four pixels taller than its 12 so that descenders show.
+      {status.LabelStatus, {8, 34, 449, 16}, ""},
+      {status.BtnCancel, {107, 55, 75, 25}, "キャンセル"},
+      {status.BtnOpenDir, {195, 55, 75, 25}, "保存先を開く"},
+      {status.BtnClose, {283, 55, 75, 25}, "閉じる"},
+  };
+  for (const Control& c : controls) {
+    SCOPED_TRACE(c.caption.toStdString());
+    EXPECT_EQ(c.widget->parentWidget(), &status);
+    EXPECT_EQ(c.widget->geometry(), c.geometry);
+    if (!c.caption.isEmpty()) EXPECT_EQ(c.widget->property("text").toString(), c.caption);
+  }
+  EXPECT_EQ(testing_support::TabChain(status.BtnClose),
+            QList<QWidget*>({status.BtnClose, status.BtnOpenDir, status.BtnCancel}));
 }
 
 // The save folder through the real opener: one that is missing or fails (no

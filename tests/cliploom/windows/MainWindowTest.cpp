@@ -237,11 +237,36 @@ TEST_F(MainWindow, LoadWithoutSelectionAsksForOne) {
   window->AddSorceMov("/d/a.mpg");
   window->LVSorceMov->clearSelection();
   prompts.ExpectMessage();
-  prompts.ExpectMessage();
   window->pngBtnLoadMov2Preview->click();
-  window->LVSorceMovDblClick();
-  for (const auto& shown : prompts.Shown()) EXPECT_EQ(shown.text, "変換元の動画を選択してください");
+  EXPECT_EQ(prompts.Shown().at(0).text, "変換元の動画を選択してください");
   EXPECT_TRUE(device.calls.isEmpty());
+}
+
+// Real double-clicks on the lists: on a row it loads, on the empty part
+// below the rows it asks for a selection (the press there clears it).
+TEST_F(MainWindow, DoubleClicksOnARowOrOnTheEmptyPartOfEitherList) {
+  // A double-click as the system delivers it: a click, then a second press
+  // that comes as the double-click.
+  const auto doubleClick = [](QWidget* viewport, QPoint at) {
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+  };
+  window->show();
+  window->AddSorceMov("/d/a.mpg");
+  QWidget* sources = window->LVSorceMov->viewport();
+  const QRect row = window->LVSorceMov->visualRect(window->LVSorceMov->model()->index(0, 0));
+  doubleClick(sources, row.center());
+  EXPECT_EQ(device.calls.value(0), "Open /d/a.mpg");
+
+  prompts.ExpectMessage();
+  prompts.ExpectMessage();
+  doubleClick(sources, QPoint(row.center().x(), sources->height() - 5));
+  QWidget* strip = window->LVTargetMov->viewport();
+  doubleClick(strip, QPoint(strip->width() - 5, strip->height() - 5));
+  QStringList texts;
+  for (const auto& shown : prompts.Shown()) texts << shown.text;
+  EXPECT_EQ(texts, QStringList(
+                       {"変換元の動画を選択してください", "再生対象をリストから選択してください"}));
 }
 
 TEST_F(MainWindow, LoadOpensFitsPreparesTheTrackBarAndPlays) {

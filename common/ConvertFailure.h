@@ -1,12 +1,13 @@
 #pragma once
 
-// Why a conversion failed, in words a user understands, from the last lines
-// the converter wrote and its exit code.
+// Why a conversion failed, in words a user understands: from the last lines
+// the converter wrote and its exit code, or from the system's error number
+// when the program itself could not make or name the output.
 
 #include <QString>
 #include <QStringList>
 
-namespace discloom {
+namespace common {
 
 // The converter's whole output lines that are kept to tell why it failed.
 inline constexpr int kFailureLinesKept = 20;
@@ -17,4 +18,8 @@ inline constexpr int kFailureLinesKept = 20;
 // could not be started, 128 + the signal number when a signal killed it.
 QString FailureReasonFor(const QStringList& lastLines, int exitCode);
 
-}  // namespace discloom
+// The reason for a system error number (errno) met while making, writing or
+// renaming an output file.
+QString SaveFailureReason(int error);
+
+}  // namespace common

@@ -1,20 +1,26 @@
-#include "discloom/core/ConvertFailure.h"
+#include "common/ConvertFailure.h"
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "platform/process/DosCommand.h"
 
-namespace discloom {
+namespace common {
 namespace {
+
+const char* const kNoSpace = "保存先の空き容量が足りません";
+const char* const kNoPermission = "保存先に書き込む権限がありません";
+const char* const kReadOnly = "保存先が読み取り専用です";
 
 // Error texts of the converter (the C library's words for system errors, and
 // ffmpeg's own) and what they mean to the user.
 const std::array<std::pair<const char*, const char*>, 7> kKnownErrors = {{
-    {"No space left on device", "保存先の空き容量が足りません"},
-    {"Disk quota exceeded", "保存先の空き容量が足りません"},
-    {"Permission denied", "保存先に書き込む権限がありません"},
-    {"Read-only file system", "保存先が読み取り専用です"},
+    {"No space left on device", kNoSpace},
+    {"Disk quota exceeded", kNoSpace},
+    {"Permission denied", kNoPermission},
+    {"Read-only file system", kReadOnly},
     {"Invalid data found when processing input", "動画として読み込めないファイルです"},
     {"does not contain any stream", "動画として読み込めないファイルです"},
     {"No such file or directory", "ファイルまたはフォルダが見つかりません"},
@@ -35,4 +41,25 @@ QString FailureReasonFor(const QStringList& lastLines, int exitCode) {
   return QStringLiteral("変換プログラムがエラーで終了しました（終了コード %1）").arg(exitCode);
 }
 
-}  // namespace discloom
+QString SaveFailureReason(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+      return QString::fromUtf8(kNoSpace);
+    case EACCES:
+    case EPERM:
+      return QString::fromUtf8(kNoPermission);
+    case EROFS:
+      return QString::fromUtf8(kReadOnly);
+    case ENOENT:
+    case ENOTDIR:
+      return QStringLiteral("保存先のフォルダが見つかりません");
+    case EISDIR:
+      return QStringLiteral("保存先と同じ名前のフォルダがあります");
+    default:
+      return QStringLiteral("保存先に書き込めません（%1）")
+          .arg(QString::fromLocal8Bit(std::strerror(error)));
+  }
+}
+
+}  // namespace common
