@@ -22,7 +22,7 @@ void InputDamageWatch::Feed(const QString& line) {
 }
 
 QString DamagedInputReason() {
-  return QStringLiteral("元の動画に壊れた部分があります（出力に欠けがあるかもしれません）");
+  return QStringLiteral("元の動画に壊れた部分があり、出力に欠けがあるかもしれません");
 }
 
 }  // namespace common

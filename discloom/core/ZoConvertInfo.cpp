@@ -39,8 +39,11 @@ QString StateText(TConvertState state) {
 }
 
 QString ZoConvertInfoObject::GetStateText() const {
-  if (State != TConvertState::csFailed || FailureReason.isEmpty()) return StateText(State);
-  return StateText(State) + QStringLiteral("（") + FailureReason + QStringLiteral("）");
+  const QString& note = State == TConvertState::csFailed      ? FailureReason
+                        : State == TConvertState::csConverted ? DamageNote
+                                                              : QString();
+  if (note.isEmpty()) return StateText(State);
+  return StateText(State) + QStringLiteral("（") + note + QStringLiteral("）");
 }
 
 void ZoConvertInfoObjectList::AddConvertInfo(std::unique_ptr<ZoConvertInfoObject> item) {

@@ -41,6 +41,9 @@ class ZoConvertInfoObject {
   TConvertState State = TConvertState::csWaiting;
   // Why the last conversion failed; empty unless the state is csFailed.
   QString FailureReason;
+  // Why a converted output may have gaps (the converter went past damaged
+  // input); empty unless the state is csConverted.
+  QString DamageNote;
 };
 
 // The queue, in the order the files were added. Indexes run from 0.

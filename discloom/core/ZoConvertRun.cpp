@@ -8,6 +8,7 @@
 
 #include "common/ConvertFailure.h"
 #include "common/PathNames.h"
+#include "common/PendingOutput.h"
 #include "discloom/core/ConvertProgress.h"
 #include "discloom/core/OutputPath.h"
 #include "discloom/core/ZoConvertInfo.h"
@@ -19,10 +20,8 @@ namespace {
 
 const QString kConverterPath = QStringLiteral("lib/ffmpeg");
 
-// How long a cancel waits for the stopped converter's end, and how long it
-// keeps trying to delete the partial output.
+// How long a cancel waits for the stopped converter's end.
 constexpr int kStopWaitMs = 10000;
-constexpr int kDeleteRetryMs = 3000;
 
 }  // namespace
 
@@ -41,6 +40,8 @@ void TZoConvertRun::Run(const QString& saveDir, bool openSaveDir) {
     return;
   }
   failed_ = 0;
+  // Outputs a killed program left half-written in the save folder go first.
+  common::RemoveLeftoverOutputs(saveDir);
   queue_.SaveDir = saveDir;
   queue_.OpenSaveDir = openSaveDir;
   SetState(RunState::Converting);
@@ -67,19 +68,33 @@ void TZoConvertRun::ConvertNext() {
     const QString output =
         common::MakeUniqueFileName(OutputPathFor(queue_.SaveDir, item->SourceFileName));
     item->OutputFileName = output;
-    DosCommand().CommandLine =
-        kConverterPath + ZoConvertInfoObjectList::BuildCommandLine(item->SourceFileName, output);
+    // The converter writes under a temporary name beside the output, which
+    // takes the final name only once the conversion has succeeded: a failed,
+    // cancelled or killed conversion leaves no half file under it.
+    common::PendingOutput pending(output);
+    if (!pending.IsOpen()) {
+      Fail(*item, common::SaveFailureReason(pending.Error()));
+      continue;
+    }
+    DosCommand().CommandLine = kConverterPath + ZoConvertInfoObjectList::BuildCommandLine(
+                                                    item->SourceFileName, pending.TemporaryPath());
     lastLines_.clear();
+    damage_ = common::InputDamageWatch();
     DosCommand().RunAndWait();
     if (!self) return;
-    // The output name was free when the run chose it: what lies there now
-    // is this failed conversion's broken output.
-    if (!failedOutput_.isEmpty()) DeletePartialOutput(std::exchange(failedOutput_, QString()));
+    if (item->State != TConvertState::csConverted) continue;
+    if (const int error = pending.Commit(); error != 0) {
+      Fail(*item, common::SaveFailureReason(error));
+    } else if (damage_.Seen()) {
+      item->DamageNote = common::DamagedInputReason();
+      emit QueueChanged();
+    }
   }
 }
 
 void TZoConvertRun::DosCommandConvertNewLine(const QString& line, int outputType) {
   if (outputType == platform::kWholeLine) {
+    damage_.Feed(line);
     lastLines_.append(line);
     if (lastLines_.size() > common::kFailureLinesKept) lastLines_.removeFirst();
   }
@@ -95,12 +110,16 @@ void TZoConvertRun::DosCommandConvertTerminated(int exitCode) {
   if (state_ != RunState::Converting) return;
   ZoConvertInfoObject* item = queue_.FindConverting();
   if (!item) return;
-  item->State = exitCode == 0 ? TConvertState::csConverted : TConvertState::csFailed;
-  if (exitCode != 0) {
-    item->FailureReason = common::FailureReasonFor(lastLines_, exitCode);
-    failedOutput_ = item->OutputFileName;
-    ++failed_;
-  }
+  if (exitCode != 0) return Fail(*item, common::FailureReasonFor(lastLines_, exitCode));
+  item->State = TConvertState::csConverted;
+  item->DamageNote.clear();
+  emit QueueChanged();
+}
+
+void TZoConvertRun::Fail(ZoConvertInfoObject& item, const QString& reason) {
+  item.State = TConvertState::csFailed;
+  item.FailureReason = reason;
+  ++failed_;
   emit QueueChanged();
 }
 
@@ -118,20 +137,11 @@ bool TZoConvertRun::Cancel() {
   platform::ProcessEventsUntil([this] { return state_ != RunState::Stopping; }, kStopWaitMs);
   SetState(RunState::Cancelling);
 
-  if (ZoConvertInfoObject* item = queue_.FindConverting()) {
-    item->State = TConvertState::csWaiting;
-    DeletePartialOutput(item->OutputFileName);
-  }
+  if (ZoConvertInfoObject* item = queue_.FindConverting()) item->State = TConvertState::csWaiting;
   SetSituationText(QString());
   emit QueueChanged();
   SetState(RunState::Idle);
   return true;
-}
-
-void TZoConvertRun::DeletePartialOutput(const QString& path) {
-  if (path.isEmpty()) return;
-  platform::ProcessEventsUntil([&] { return !QFile::exists(path) || QFile::remove(path); },
-                               kDeleteRetryMs);
 }
 
 bool TZoConvertRun::PrepareSaveFolder(const QString& saveDir) {

@@ -11,10 +11,12 @@
 #include <QString>
 #include <QStringList>
 
+#include "common/InputDamage.h"
 #include "platform/process/ConverterJob.h"
 
 namespace discloom {
 
+class ZoConvertInfoObject;
 class ZoConvertInfoObjectList;
 
 enum class RunState {
@@ -38,22 +40,21 @@ class TZoConvertRun : public platform::ConverterJob {
   // nothing while a run is in progress.
   void Run(const QString& saveDir, bool openSaveDir);
 
-  // Cancels the run: stops the converter, puts the item back to waiting and
-  // removes its partial output (retried for a short while if it cannot be
-  // removed at once). When the item's converter has already ended (while the
-  // user was asked), the item keeps its outcome. Either way no further item
-  // starts and Finished is not emitted. Returns false, doing nothing, when
-  // no run is converting.
+  // Cancels the run: stops the converter and puts the item back to waiting;
+  // its partial output, written under a temporary name, is removed. When the item's converter has
+  // already ended (while the user was asked), the item keeps its outcome. Either way no further
+  // item starts and Finished is not emitted. Returns false, doing nothing, when no run is
+  // converting.
   bool Cancel();
 
   // The runner's handlers; a line or an end can also be fed by hand.
   //
   // A converter output line: a progress reading becomes the situation text.
   void DosCommandConvertNewLine(const QString& line, int outputType);
-  // The end of the current item's converter: exit code 0 marks it converted,
-  // any other code failed, with the reason read from the converter's last
-  // lines; a failed item's output is removed before the next item starts.
-  // The end of a converter stopped by a cancel is left to the cancel.
+  // The end of the current item's converter: exit code 0 marks it converted
+  // (with a note when the converter went past damaged input), any other
+  // code failed, with the reason read from the converter's last lines. The
+  // end of a converter stopped by a cancel is left to the cancel.
   void DosCommandConvertTerminated(int exitCode);
 
   RunState State() const { return state_; }
@@ -86,10 +87,9 @@ class TZoConvertRun : public platform::ConverterJob {
   // the run ends) or the run is cancelled.
   void ConvertNext();
   void SetState(RunState state);
+  // Marks `item` failed for `reason`.
+  void Fail(ZoConvertInfoObject& item, const QString& reason);
   void SetSituationText(const QString& text);
-  // Deletes a cancelled or failed item's partial output, retrying for a
-  // short while when the ending converter still holds it.
-  static void DeletePartialOutput(const QString& path);
   // Makes sure the save folder exists; false when it cannot be made.
   static bool PrepareSaveFolder(const QString& saveDir);
 
@@ -99,8 +99,8 @@ class TZoConvertRun : public platform::ConverterJob {
   // The current converter's last whole output lines, to tell why it failed.
   QStringList lastLines_;
   int failed_ = 0;
-  // The output of the item whose converter just failed, to be removed.
-  QString failedOutput_;
+  // Damaged input the current converter went past.
+  common::InputDamageWatch damage_;
 };
 
 }  // namespace discloom

@@ -73,6 +73,9 @@ class TFormMain : public QWidget {
   // The end message of a run with failures: how many, and each failed file
   // with its reason.
   QString FailedSummary(int failed) const;
+  // The converted items whose source the converter found damaged, under a
+  // line that says their outputs may have gaps; empty when there are none.
+  QString DamagedSummary() const;
   void SaveFolderRefused(const QString& folder);
   void ShowSituation();
   void RestoreWindow();

@@ -43,11 +43,16 @@ void TFormMain::PngBtnConvertCancelClick() {
 
 void TFormMain::ConvertFinished(bool openSaveDir, int failed) {
   RestoreWindow();
-  if (failed == 0) {
+  const QString damaged = DamagedSummary();
+  if (failed == 0 && damaged.isEmpty()) {
     prompts_.ShowMessage(QStringLiteral("変換が完了しました"), kInformation,
                          platform::PromptIcon::None);
+  } else if (failed == 0) {
+    prompts_.ShowMessage(QStringLiteral("変換が終わりました。") + damaged, kInformation,
+                         platform::PromptIcon::Warning);
   } else {
-    prompts_.ShowMessage(FailedSummary(failed), kInformation, platform::PromptIcon::Warning);
+    prompts_.ShowMessage(FailedSummary(failed) + damaged, kInformation,
+                         platform::PromptIcon::Warning);
   }
   if (openSaveDir && OpenFolder) OpenFolder(ConvertList.SaveDir);
 }
@@ -66,6 +71,23 @@ QString TFormMain::FailedSummary(int failed) const {
     text += QStringLiteral("\n") + common::FileNamePart(item.SourceFileName) +
             QStringLiteral("：") + item.FailureReason;
   }
+  return text;
+}
+
+QString TFormMain::DamagedSummary() const {
+  QStringList names;
+  for (int i = 0; i < ConvertList.Count(); ++i) {
+    const ZoConvertInfoObject& item = ConvertList.GetConvertInfo(i);
+    if (item.State == TConvertState::csConverted && !item.DamageNote.isEmpty())
+      names << common::FileNamePart(item.SourceFileName);
+  }
+  if (names.isEmpty()) return QString();
+  QString text =
+      QStringLiteral("\n%1 件の動画は元の動画に壊れた部分があり、出力に欠けがあるかもしれません。")
+          .arg(names.size());
+  for (qsizetype i = 0; i < names.size() && i < kFailuresListed; ++i) text += u'\n' + names[i];
+  if (names.size() > kFailuresListed)
+    text += QStringLiteral("\n（ほか %1 件）").arg(names.size() - kFailuresListed);
   return text;
 }
 

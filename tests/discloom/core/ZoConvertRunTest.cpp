@@ -14,14 +14,15 @@
 #include <optional>
 #include <vector>
 
+#include "common/PendingOutput.h"
 #include "discloom/core/ZoConvertInfo.h"
 #include "tests/support/Converters.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
 
-using discloom::TConvertState;
 using discloom::RunState;
+using discloom::TConvertState;
 using discloom::TZoConvertRun;
 using discloom::ZoConvertInfoObject;
 using discloom::ZoConvertInfoObjectList;
@@ -110,7 +111,8 @@ TEST_F(ZoConvertRun, CancelPutsTheItemBackWithoutItsPartialOutputAndDoesNotFinis
                            "only:VTS_02\nwrite:partial\nout:time=12.5 bitrate=1\\n\nhang\nall\n"
                            "write");
   Queue({"VTS_01_1.VOB", "VTS_02_1.VOB", "VTS_03_1.VOB"});
-  const QString partial = out("VTS_02_1.mpg");
+  // The converter writes under the output's temporary name.
+  const QString partial = common::TemporaryOutputName(out("VTS_02_1.mpg"));
   EXPECT_FALSE(run.Cancel());  // nothing runs yet
   EXPECT_TRUE(events.isEmpty());
 
@@ -136,6 +138,7 @@ TEST_F(ZoConvertRun, CancelPutsTheItemBackWithoutItsPartialOutputAndDoesNotFinis
                 "converting off",
             }));
   EXPECT_FALSE(QFile::exists(partial));
+  EXPECT_FALSE(QFile::exists(out("VTS_02_1.mpg")));
   EXPECT_TRUE(QFile::exists(out("VTS_01_1.mpg")));
   EXPECT_FALSE(QFile::exists(out("VTS_03_1.mpg")));
   EXPECT_EQ(run.State(), RunState::Idle);
@@ -179,7 +182,7 @@ TEST_F(ZoConvertRun, AConverterThatCannotStartIsReportedAndItsItemFails) {
             "start failed lib/ffmpeg -y -i \"" + sources("a.VOB") +
                 "\" -vcodec mpeg1video -async 1000  -r 30 -acodec mp2 -b 4096kb -ac 2 -ar 48000 "
                 "-ab 256k -f mpeg \"" +
-                out("a.mpg") + "\" doesn't exist.");
+                common::TemporaryOutputName(out("a.mpg")) + "\" doesn't exist.");
   EXPECT_EQ(States(), QStringList{"変換失敗（変換プログラムを起動できませんでした）"});
   EXPECT_EQ(events.mid(events.size() - 2),
             QStringList({"finished open=no failed=1 converting=yes", "converting off"}));

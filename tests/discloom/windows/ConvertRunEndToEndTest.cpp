@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -70,6 +71,43 @@ TEST(ConvertRunEndToEnd, VobFilesBecomeMpeg1AndACorruptOneFailsAlone) {
                 Probe(source, "format=duration").toDouble(), 0.3)
         << output.toStdString();
   }
+}
+
+// A VOB cut short and one with garbage inside convert, as ffmpeg goes past
+// what it cannot decode, but the rows and the end say that their outputs may
+// have gaps; nothing but the outputs is left in the save folder.
+TEST(ConvertRunEndToEnd, DamagedSourcesAreSaidNotPassedOffAsClean) {
+  TempFolder disc, out;
+  const QString cut = MakeVob(disc, "cut.VOB", 6.0, {"-c:a", "ac3"});
+  const QString garbled = MakeVob(disc, "garbled.VOB", 6.0, {"-c:a", "ac3"});
+  QFile cutFile(cut);
+  ASSERT_TRUE(cutFile.resize(cutFile.size() * 6 / 10));
+  QFile garbledFile(garbled);
+  ASSERT_TRUE(garbledFile.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(garbledFile.seek(garbledFile.size() / 2));
+  QByteArray garbage(64 * 1024, '\0');
+  for (qsizetype i = 0; i < garbage.size(); ++i) garbage[i] = char((i * 7919) >> 3);
+  garbledFile.write(garbage);
+  garbledFile.close();
+
+  testing_support::ScriptedPrompts prompts;
+  discloom::TFormMain window(prompts);
+  window.ConvertRun.SetConverterFolder(testing_support::BuiltProgramFolder());
+  window.EditSaveDir->setText(out.Path() + "/");
+  for (const QString& source : {cut, garbled}) window.AddConvertFile(source);
+  window.RefreshFileList();
+  prompts.ExpectMessage();
+
+  window.BtnConvertClick();
+
+  const QString note = QStringLiteral("元の動画に壊れた部分があり、出力に欠けがあるかもしれません");
+  ASSERT_EQ(prompts.Shown().size(), 1u);
+  EXPECT_EQ(prompts.Shown()[0].text,
+            "変換が終わりました。\n2 件の動画は" + note + "。\ncut.VOB\ngarbled.VOB");
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(window.ListViewConvertFile->item(i, 1)->text(), "変換完了（" + note + "）");
+  EXPECT_EQ(QDir(out.Path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList({"cut.mpg", "garbled.mpg"}));
 }
 
 TEST(ConvertRunEndToEnd, AMissingSaveFolderIsCreatedAndTheSourceLeftAlone) {

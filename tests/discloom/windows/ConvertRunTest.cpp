@@ -10,6 +10,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include "common/PendingOutput.h"
 #include "discloom/windows/UnitMain.h"
 #include "platform/ui/PictureButton.h"
 #include "tests/support/Converters.h"
@@ -129,7 +130,7 @@ TEST_F(ConvertRun, AMissingConverterFailsEveryItemAndTheRunStillEnds) {
   EXPECT_EQ(texts[0], "lib/ffmpeg -y -i \"" + sources("a.VOB") +
                           "\" -vcodec mpeg1video -async 1000  -r 30 -acodec mp2 -b 4096kb -ac 2 "
                           "-ar 48000 -ab 256k -f mpeg \"" +
-                          out("a.mpg") + "\" doesn't exist.");
+                          common::TemporaryOutputName(out("a.mpg")) + "\" doesn't exist.");
   EXPECT_TRUE(texts[1].endsWith(" doesn't exist."));
   EXPECT_EQ(texts[2],
             "変換が終わりました。2 件の動画を変換できませんでした。\n"
@@ -151,7 +152,8 @@ TEST_F(ConvertRun, CancelDuringTheSecondOfThreeLeavesItWaitingWithoutItsPartialF
                            "only:VTS_02\nwrite:partial\nout:time=12.5 bitrate=1\\n\nhang\nall\n"
                            "write");
   Queue({"VTS_01_1.VOB", "VTS_02_1.VOB", "VTS_03_1.VOB"});
-  const QString partial = out("VTS_02_1.mpg");
+  // The converter writes under the output's temporary name.
+  const QString partial = common::TemporaryOutputName(out("VTS_02_1.mpg"));
 
   // Answered No first (the run goes on), then Yes.
   prompts.ExpectYesNo(false);
@@ -175,6 +177,7 @@ TEST_F(ConvertRun, CancelDuringTheSecondOfThreeLeavesItWaitingWithoutItsPartialF
   EXPECT_EQ(cancels, 2);
   EXPECT_EQ(States(), QStringList({"変換完了", "変換待ち", "変換待ち"}));
   EXPECT_FALSE(QFile::exists(partial));
+  EXPECT_FALSE(QFile::exists(out("VTS_02_1.mpg")));
   EXPECT_FALSE(window.ConvertRun.IsConverterRunning());
   EXPECT_EQ(window.LblSituation->text(), "");
   EXPECT_EQ(window.ConvertRun.State(), discloom::RunState::Idle);
@@ -187,7 +190,7 @@ TEST_F(ConvertRun, CancelDuringTheSecondOfThreeLeavesItWaitingWithoutItsPartialF
   window.BtnConvertClick();
   EXPECT_EQ(Texts().mid(2), QStringList({"変換完了した動画はリストから削除されます", kDone}));
   EXPECT_EQ(States(), QStringList({"変換完了", "変換完了"}));
-  EXPECT_EQ(window.ConvertList.GetConvertInfo(0).OutputFileName, partial);
+  EXPECT_EQ(window.ConvertList.GetConvertInfo(0).OutputFileName, out("VTS_02_1.mpg"));
 }
 
 TEST_F(ConvertRun, ALongQueueRunsThroughWithoutNestingOneWaitPerFile) {
