@@ -28,13 +28,7 @@ const QString kMp4Codec =
 
 class ConverterFront : public ::testing::Test {
  protected:
-  ConverterFront() {
-    runner.SetProgramFolder(testing_support::BuiltProgramFolder());
-    QObject::connect(&runner, &platform::TDosCommand::OnNewLine, &runner,
-                     [this](const QString& line, int outputType) {
-                       if (outputType == platform::kWholeLine) log += line + '\n';
-                     });
-  }
+  ConverterFront() { testing_support::RunBuiltFrontLogging(runner, log); }
 
   void SetUp() override {
     QString makerLog;

@@ -59,13 +59,7 @@ QByteArray DecodedPictures(const QString& path) {
 
 class Deinterlace : public ::testing::Test {
  protected:
-  Deinterlace() {
-    runner.SetProgramFolder(testing_support::BuiltProgramFolder());
-    QObject::connect(&runner, &platform::TDosCommand::OnNewLine, &runner,
-                     [this](const QString& line, int outputType) {
-                       if (outputType == platform::kWholeLine) log += line + '\n';
-                     });
-  }
+  Deinterlace() { testing_support::RunBuiltFrontLogging(runner, log); }
 
   void Make(const QString& path, const ClipOptions& clip) {
     QString makerLog;

@@ -117,11 +117,7 @@ const Source kSources[] = {
 class ExactStart : public ::testing::TestWithParam<Source> {
  protected:
   void SetUp() override {
-    runner.SetProgramFolder(testing_support::BuiltProgramFolder());
-    QObject::connect(&runner, &platform::TDosCommand::OnNewLine, &runner,
-                     [this](const QString& line, int outputType) {
-                       if (outputType == platform::kWholeLine) log += line + '\n';
-                     });
+    testing_support::RunBuiltFrontLogging(runner, log);
     const Source& s = GetParam();
     QString makerLog;
     source = folder(QString("source clip") + s.extension);

@@ -61,11 +61,7 @@ const Source kWmv = {
 class SoundSync : public ::testing::TestWithParam<Source> {
  protected:
   void SetUp() override {
-    runner.SetProgramFolder(testing_support::BuiltProgramFolder());
-    QObject::connect(&runner, &platform::TDosCommand::OnNewLine, &runner,
-                     [this](const QString& line, int outputType) {
-                       if (outputType == platform::kWholeLine) log += line + '\n';
-                     });
+    testing_support::RunBuiltFrontLogging(runner, log);
     QString makerLog;
     ASSERT_TRUE(testing_support::MakeFlashClip(source, GetParam().clip, &makerLog))
         << makerLog.toStdString();

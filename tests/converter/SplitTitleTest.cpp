@@ -48,13 +48,7 @@ std::vector<int> WithoutRepeats(const std::vector<int>& frames) {
 
 class SplitTitle : public ::testing::Test {
  protected:
-  SplitTitle() {
-    runner.SetProgramFolder(testing_support::BuiltProgramFolder());
-    QObject::connect(&runner, &platform::TDosCommand::OnNewLine, &runner,
-                     [this](const QString& line, int outputType) {
-                       if (outputType == platform::kWholeLine) log += line + '\n';
-                     });
-  }
+  SplitTitle() { testing_support::RunBuiltFrontLogging(runner, log); }
 
   void Convert(const QString& source, const QString& output) {
     log.clear();

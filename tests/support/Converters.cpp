@@ -5,6 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QObject>
+
+#include "platform/process/DosCommand.h"
+#include "platform/process/LineSplitter.h"
 
 namespace testing_support {
 
@@ -13,6 +17,14 @@ QString FakeConverterPath() { return QStringLiteral(LOOM_FAKE_CONVERTER); }
 QString ConverterFrontPath() { return QStringLiteral(LOOM_CONVERTER_FRONT); }
 
 QString RunConverterPath() { return QStringLiteral(LOOM_RUN_CONVERTER); }
+
+void RunBuiltFrontLogging(platform::TDosCommand& runner, QString& log) {
+  runner.SetProgramFolder(BuiltProgramFolder());
+  QObject::connect(&runner, &platform::TDosCommand::OnNewLine, &runner,
+                   [&log](const QString& line, int outputType) {
+                     if (outputType == platform::kWholeLine) log += line + '\n';
+                   });
+}
 
 QString BuiltProgramFolder() {
   QDir libFolder = QFileInfo(ConverterFrontPath()).dir();

@@ -5,6 +5,10 @@
 #include <QSize>
 #include <QString>
 
+namespace platform {
+class TDosCommand;
+}
+
 namespace testing_support {
 
 // The fake converter built from tests/fixtures/fake_converter.cpp (its
@@ -20,6 +24,10 @@ QString BuiltProgramFolder();
 // A stand-in for a program that runs the converter (see
 // tests/fixtures/run_converter.cpp).
 QString RunConverterPath();
+
+// Points `runner` at the built programs, so that "lib/ffmpeg" runs the real
+// front, and appends every whole line the converter writes to `log`.
+void RunBuiltFrontLogging(platform::TDosCommand& runner, QString& log);
 
 // Makes `folder`/lib/ffmpeg a link to the fake converter, so that a runner
 // whose program folder is `folder` runs the fake for "lib/ffmpeg".
