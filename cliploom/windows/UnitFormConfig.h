@@ -55,7 +55,7 @@ class TFormConfig : public QDialog {
 
   bool JointMode = false;
   QString DesktopDir;
-  // The specification's close-query flag, set as it says: false after a
+  // The dialog's close-query flag: false after a
   // convert whose checks failed, true after one that passed and after a
   // cancel. Nothing reads it: the buttons end the showing themselves and the
   // close box always cancels (see reject()), whatever the flag holds.

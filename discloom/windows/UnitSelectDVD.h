@@ -47,7 +47,7 @@ class TFormSelectDVD : public QDialog {
   // Appends one waiting item per selected chapter, in list order.
   void AddSelectedChapters(ZoConvertInfoObjectList& queue);
 
-  // The specification's two flags, both kept from one showing to the next
+  // The picker's two flags, both kept from one showing to the next
   // and changed only by the buttons. A showing ends through QDialog::done()
   // with Accepted when the OK button closed it and Rejected otherwise: that
   // result, which exec() returns, is what a caller reads.

@@ -9,9 +9,8 @@ namespace platform {
 QString DesktopFolder();
 QString DocumentsFolder();
 // The user's own cache folder (XDG_CACHE_HOME, by default ~/.cache/). The
-// editor keeps its working folder here, where the specification puts it in
-// the common application-data folder shared by all users: one user's job
-// then never deletes another user's files.
+// editor keeps its working folder here rather than in a folder shared by
+// all users: one user's job then never deletes another user's files.
 QString UserCacheFolder();
 
 }  // namespace platform
