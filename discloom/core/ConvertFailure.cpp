@@ -10,7 +10,16 @@ namespace {
 
 // Error texts of the converter (the C library's words for system errors, and
 // ffmpeg's own) and what they mean to the user.
-const std::array<std::pair<const char*, const char*>, 7> kKnownErrors = {{
+const std::array<std::pair<const char*, const char*>, 15> kKnownErrors = {{
+    // The converter front's words for a disc it cannot read (DvdDisc.h).
+    {"the DVD is encrypted (CSS)", "暗号化（コピーガード）されたディスクです"},
+    {"DVD read error", "ディスクを読み込めませんでした"},
+    {"a VOB file is missing", "ディスクの VOB ファイルが見つかりません"},
+    {"damaged DVD information", "ディスクの情報（IFO ファイル）が壊れています"},
+    {"no DVD-Video on", "DVD-Video ではありません"},
+    {"cannot open the disc", "ディスクを読み込めませんでした"},
+    {"no such file or folder", "ファイルまたはフォルダが見つかりません"},
+    {"the disc has no", "ディスクにそのタイトルがありません"},
     {"No space left on device", "保存先の空き容量が足りません"},
     {"Disk quota exceeded", "保存先の空き容量が足りません"},
     {"Permission denied", "保存先に書き込む権限がありません"},

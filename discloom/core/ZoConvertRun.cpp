@@ -9,6 +9,7 @@
 #include "common/PathNames.h"
 #include "discloom/core/ConvertFailure.h"
 #include "discloom/core/ConvertProgress.h"
+#include "discloom/core/DiscSource.h"
 #include "discloom/core/ZoConvertInfo.h"
 #include "platform/process/EventWait.h"
 #include "platform/process/LineSplitter.h"
@@ -68,11 +69,9 @@ void TZoConvertRun::ConvertNext() {
     emit QueueChanged();
     // The output name is chosen just before its converter starts, so that
     // outputs written earlier in the run count as taken.
-    const QString output =
-        common::MakeUniqueFileName(OutputPathFor(queue_.SaveDir, item->SourceFileName));
+    const QString output = common::MakeUniqueFileName(ItemOutputPath(queue_.SaveDir, *item));
     item->OutputFileName = output;
-    dosCommandConvert_.CommandLine =
-        kConverterPath + ZoConvertInfoObjectList::BuildCommandLine(item->SourceFileName, output);
+    dosCommandConvert_.CommandLine = kConverterPath + ItemCommandLine(*item, output);
     lastLines_.clear();
     dosCommandConvert_.RunAndWait();
     if (!self) return;

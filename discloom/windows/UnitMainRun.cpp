@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "common/PathNames.h"
+#include "discloom/core/DiscSource.h"
 #include "discloom/core/ZoConvertInfo.h"
 #include "discloom/windows/UnitMain.h"
 #include "platform/ui/Prompts.h"
@@ -63,8 +63,7 @@ QString TFormMain::FailedSummary(int failed) const {
       text += QStringLiteral("\n（ほか %1 件）").arg(failed - kFailuresListed);
       break;
     }
-    text += QStringLiteral("\n") + common::FileNamePart(item.SourceFileName) +
-            QStringLiteral("：") + item.FailureReason;
+    text += QStringLiteral("\n") + ItemCaption(item) + QStringLiteral("：") + item.FailureReason;
   }
   return text;
 }
