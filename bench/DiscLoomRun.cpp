@@ -1,8 +1,9 @@
 // discloom_bench_run SAVE_DIR SOURCE...: one whole DiscLoom conversion run,
-// headless, for bench/discloom_run.sh, which times this process from its
-// start to its end. It makes the main window as the program does, queues the
-// files, presses the convert button and answers every box with OK; then it
-// prints
+// headless, for bench/discloom_run.sh and bench/titles.sh, which time this
+// process from its start to its end. It makes the main window as the program
+// does, queues the files (and the titles of each disc: an image, a folder, a
+// VIDEO_TS.IFO), presses the convert button and answers every box with OK;
+// then it prints
 //   run_ms <the run alone> peak_kib <this process's peak resident memory>
 //   states <the state of each queued file>
 // and exits 0 only when every file was converted.
@@ -13,6 +14,7 @@
 #include <QTableWidget>
 #include <cstdio>
 
+#include "discloom/core/DiscSource.h"
 #include "discloom/core/ZoConvertInfo.h"
 #include "discloom/windows/UnitMain.h"
 #include "platform/prompts/Prompts.h"
@@ -56,7 +58,14 @@ int main(int argc, char** argv) {
   OkPrompts prompts;
   discloom::TFormMain window(prompts);
   window.EditSaveDir->setText(QString::fromLocal8Bit(argv[1]));
-  for (int i = 2; i < argc; ++i) window.AddConvertFile(QString::fromLocal8Bit(argv[i]));
+  for (int i = 2; i < argc; ++i) {
+    const QString source = QString::fromLocal8Bit(argv[i]);
+    if (discloom::IsDiscPath(source)) {
+      window.AddDiscTitles(source);
+    } else {
+      window.AddConvertFile(source);
+    }
+  }
   window.RefreshFileList();
 
   QElapsedTimer timer;
@@ -65,8 +74,9 @@ int main(int argc, char** argv) {
   const qint64 elapsed = timer.elapsed();
 
   // The run takes converted files off the queue only at the next press, so
-  // every queued file is still there with its outcome.
-  bool allConverted = window.ConvertList.Count() == argc - 2;
+  // every queued file is still there with its outcome; a disc gives one item
+  // or more.
+  bool allConverted = window.ConvertList.Count() >= argc - 2;
   std::printf("run_ms %lld peak_kib %ld\nstates", static_cast<long long>(elapsed),
               PeakResidentKiB());
   for (int i = 0; i < window.ConvertList.Count(); ++i) {

@@ -68,15 +68,9 @@ loop_run() {
   time_run "$work/loop.log" plain_loop
 }
 
-peak_kib=0 run_ms=()
 discloom_run() {
   rm -f "$work/app"/*.mpg
-  time_run "$work/app.log" "$driver" "$work/app/" "${sources[@]}"
-  local kib
-  kib=$(awk '$1 == "run_ms" { print $4 }' "$work/app.log")
-  run_ms+=("$(awk '$1 == "run_ms" { print $2 }' "$work/app.log")")
-  ((kib > peak_kib)) && peak_kib=$kib
-  return 0
+  time_discloom_driver "$work/app.log" "$driver" "$work/app/" "${sources[@]}"
 }
 
 echo

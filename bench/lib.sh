@@ -47,6 +47,20 @@ time_run() {
   elapsed_ms=$(((end - start) / 1000))
 }
 
+# Runs DiscLoom's headless driver (discloom_bench_run) as one timed process
+# (see time_run), its output in LOG; adds the run's own milliseconds to
+# run_ms and keeps the highest peak resident memory (KiB) in peak_kib.
+peak_kib=0 run_ms=()
+time_discloom_driver() {
+  local log=$1 kib
+  shift
+  time_run "$log" "$@"
+  kib=$(awk '$1 == "run_ms" { print $4 }' "$log")
+  run_ms+=("$(awk '$1 == "run_ms" { print $2 }' "$log")")
+  ((kib > peak_kib)) && peak_kib=$kib
+  return 0
+}
+
 # Runs RUNS pairs of two sides, each a function that runs one timed process
 # and leaves its time in $elapsed_ms; the first pair runs ours first, the next
 # the baseline first, and so on. Leaves the times in base_ms and ours_ms.

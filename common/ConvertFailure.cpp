@@ -16,7 +16,16 @@ const char* const kReadOnly = "保存先が読み取り専用です";
 
 // Error texts of the converter (the C library's words for system errors, and
 // ffmpeg's own) and what they mean to the user.
-const std::array<std::pair<const char*, const char*>, 7> kKnownErrors = {{
+const std::array<std::pair<const char*, const char*>, 15> kKnownErrors = {{
+    // The converter front's words for a disc it cannot read.
+    {"the DVD is encrypted (CSS)", "暗号化（コピーガード）されたディスクです"},
+    {"DVD read error", "ディスクを読み込めませんでした"},
+    {"a VOB file is missing", "ディスクの VOB ファイルが見つかりません"},
+    {"damaged DVD information", "ディスクの情報（IFO ファイル）が壊れています"},
+    {"no DVD-Video on", "DVD-Video ではありません"},
+    {"cannot open the disc", "ディスクを読み込めませんでした"},
+    {"no such file or folder", "ファイルまたはフォルダが見つかりません"},
+    {"the disc has no", "ディスクにそのタイトルがありません"},
     {"No space left on device", kNoSpace},
     {"Disk quota exceeded", kNoSpace},
     {"Permission denied", kNoPermission},

@@ -251,13 +251,29 @@ bool CopiesVideo(const Item& item) {
   return IsOneOf(item.name, kCodecOptions) && item.value == "copy";
 }
 
+// Whether a video filter chain deinterlaces by itself (a DVD title's line
+// chooses its own deinterlacer); a second one would only blur.
+bool DeinterlacesItself(const Item& item) {
+  if (!item.value || !IsOneOf(item.name, kVideoFilters)) return false;
+  std::string_view chain = *item.value;
+  while (!chain.empty()) {
+    const std::size_t comma = chain.find(',');
+    const std::string_view filter = chain.substr(0, chain.find_first_of("=,"));
+    if (filter == "yadif" || filter == "bwdif") return true;
+    if (comma == std::string_view::npos) break;
+    chain.remove_prefix(comma + 1);
+  }
+  return false;
+}
+
 // Puts the deinterlacer first in the output's video filter chain, unless the output writes no
-// picture, copies it or the line filters with a graph of its own.
+// picture, copies it, deinterlaces by itself, or the line filters with a graph of its own.
 void Deinterlace(CommandLine& line) {
   if (FindFirst(line, [](const Item& item) { return item.name == "-filter_complex"; })) return;
   Options& options = line.outputs.front().options;
-  if (std::any_of(options.begin(), options.end(),
-                  [](const Item& item) { return item.name == "-vn" || CopiesVideo(item); }))
+  if (std::any_of(options.begin(), options.end(), [](const Item& item) {
+        return item.name == "-vn" || CopiesVideo(item) || DeinterlacesItself(item);
+      }))
     return;
   LeadChain(options, kVideoFilters, std::string(kDeinterlace));
 }

@@ -58,7 +58,8 @@ using TitleSpanLookup = std::function<std::optional<TitleSpan>(const std::string
 //   input as it is;
 // - the first output's picture is deinterlaced where the decoder flags frames
 //   interlaced ("yadif=deint=interlaced" leading its video filters), unless
-//   it writes no picture ("-vn"), copies it, or the line has a filter graph;
+//   it writes no picture ("-vn"), copies it, has a deinterlacer (yadif or
+//   bwdif) among its video filters already, or the line has a filter graph;
 //   progressive frames pass unchanged;
 // - a line with one input, no start and no length whose source is one of the
 //   files a DVD title is split over (see TitleSpanProbe.h) reads its

@@ -1,16 +1,21 @@
 // lib/ffmpeg: takes the converter command lines of both programs, rewrites
 // them for today's ffmpeg and replaces itself with the system's ffmpeg, so that
-// output, exit code and signals pass through untouched.
+// output, exit code and signals pass through untouched. An input that names a
+// part of a DVD (DiscInput.h) is read by a child process into a pipe first.
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "converter/ArgumentRewrite.h"
+#include "converter/DiscInput.h"
+#include "converter/DiscReader.h"
 #include "converter/StartProbe.h"
 #include "converter/TitleSpanProbe.h"
 
@@ -19,9 +24,19 @@ int main(int argc, char** argv) {
   const std::string ffmpeg =
       fromEnvironment && *fromEnvironment ? fromEnvironment : LOOM_SYSTEM_FFMPEG;
 
+  std::vector<std::string> given(argv + 1, argv + argc);
+  std::optional<converter::DiscInput> disc;
+  try {
+    disc = converter::TakeDiscInput(given);
+    if (disc) converter::ReadInputFromPipe(given, *disc, converter::StartDiscReader(*disc));
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "lib/ffmpeg: %s\n", error.what());
+    return 1;
+  }
+  // A pipe cannot be probed for a start point without losing what is read.
   std::vector<std::string> arguments =
-      converter::RewriteArguments(std::vector<std::string>(argv + 1, argv + argc),
-                                  converter::ProbeStart, converter::ProbeTitleSpan);
+      disc ? converter::RewriteArguments(given, converter::StartLookup())
+           : converter::RewriteArguments(given, converter::ProbeStart, converter::ProbeTitleSpan);
   std::vector<char*> execArguments;
   execArguments.push_back(const_cast<char*>(ffmpeg.c_str()));
   for (std::string& argument : arguments) execArguments.push_back(argument.data());

@@ -43,9 +43,11 @@ LAYERS = [
     # Interfaces without code: the prompts, the player device.
     ["platform_prompts", "platform_media_device"],
     # Helpers with no other of our libraries below them.
-    ["platform_process", "converter_rules", "converter_probe", "cliploom_join"],
-    # The helpers of both programs (they read the process runner's codes).
-    ["common"],
+    ["platform_process", "converter_rules", "converter_probe", "cliploom_join",
+        "platform_dvd", "converter_disc", "platform_dvd"],
+    # The helpers of both programs (they read the process runner's codes), and
+    # the front's disc reader (it reads through the disc library).
+    ["common", "converter_disc"],
     # The platform's implementations.
     ["platform_system", "platform_media"],
     # The programs' logic, and the widgets the windows are made of.
@@ -64,6 +66,7 @@ FORBIDDEN = {
     **{name: (MPV, WIDGETS) for name in (
         "platform_prompts", "platform_media_device", "common", "platform_process",
         "platform_system", "converter_rules", "converter_probe", "cliploom_join",
+        "platform_dvd", "converter_disc",
         "cliploom_core", "discloom_core", "test_support",
         "test_main_core")},
     "platform_media": (WIDGETS,),

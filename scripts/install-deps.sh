@@ -11,7 +11,8 @@ PACKAGES=(
   libgtest-dev
   fonts-noto-cjk
   adwaita-icon-theme
-  dvdauthor
+  libdvdread-dev
+  dvdauthor genisoimage
   dpkg-dev desktop-file-utils appstream
   libavformat-dev libavcodec-dev libavutil-dev
 )

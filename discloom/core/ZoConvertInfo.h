@@ -1,14 +1,17 @@
 #pragma once
 
 // The DVD converter's conversion queue: one ZoConvertInfoObject per queued
-// video object file, held in order by ZoConvertInfoObjectList, which owns
-// them. No widget code lives here; the main window mirrors the queue in its
-// list view.
+// video object file or disc title (DiscSource.h), held in order by
+// ZoConvertInfoObjectList, which owns them. No widget code lives here; the
+// main window mirrors the queue in its list view.
 
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
+
+#include "discloom/core/DiscSource.h"
 
 namespace discloom {
 
@@ -44,6 +47,10 @@ class ZoConvertInfoObject {
   // Why a converted output may have gaps (the converter went past damaged
   // input); empty unless the state is csConverted.
   QString DamageNote;
+  // What the item reads when it is a title of a disc, or a VOB file of a
+  // disc that is not mounted (SourceFileName then names the disc and the
+  // file); empty for a file of its own.
+  std::optional<DiscSource> Disc;
 };
 
 // The queue, in the order the files were added. Indexes run from 0.

@@ -10,7 +10,7 @@
 #include "common/PathNames.h"
 #include "common/PendingOutput.h"
 #include "discloom/core/ConvertProgress.h"
-#include "discloom/core/OutputPath.h"
+#include "discloom/core/DiscSource.h"
 #include "discloom/core/ZoConvertInfo.h"
 #include "platform/process/EventWait.h"
 #include "platform/process/LineSplitter.h"
@@ -65,8 +65,7 @@ void TZoConvertRun::ConvertNext() {
     emit QueueChanged();
     // The output name is chosen just before its converter starts, so that
     // outputs written earlier in the run count as taken.
-    const QString output =
-        common::MakeUniqueFileName(OutputPathFor(queue_.SaveDir, item->SourceFileName));
+    const QString output = common::MakeUniqueFileName(ItemOutputPath(queue_.SaveDir, *item));
     item->OutputFileName = output;
     // The converter writes under a temporary name beside the output, which
     // takes the final name only once the conversion has succeeded: a failed,
@@ -76,8 +75,7 @@ void TZoConvertRun::ConvertNext() {
       Fail(*item, common::SaveFailureReason(pending.Error()));
       continue;
     }
-    DosCommand().CommandLine = kConverterPath + ZoConvertInfoObjectList::BuildCommandLine(
-                                                    item->SourceFileName, pending.TemporaryPath());
+    DosCommand().CommandLine = kConverterPath + ItemCommandLine(*item, pending.TemporaryPath());
     lastLines_.clear();
     damage_ = common::InputDamageWatch();
     DosCommand().RunAndWait();

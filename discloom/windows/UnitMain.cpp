@@ -2,15 +2,19 @@
 
 #include "common/PathNames.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 
 #include "common/SelectFolder.h"
+#include "discloom/core/DiscSource.h"
 #include "discloom/windows/Captions.h"
 #include "discloom/windows/UnitSelectDVD.h"
 #include "platform/prompts/Prompts.h"
@@ -40,6 +44,32 @@ QTableWidgetItem* ReadOnlyCell(const QString& text) {
   return cell;
 }
 
+// The end of a row's name that must show whole: a title's number and length.
+constexpr int kTitleTextRole = Qt::UserRole;
+
+// Draws a title's name with its disc's name shortened where the column is too
+// narrow for both, never the title: "HOLIDA… タイトル 1 (0:08)".
+class TitleNameDelegate final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    const QString title = index.data(kTitleTextRole).toString();
+    if (title.isEmpty() || !option->text.endsWith(title)) return;
+    const QStyle* style = option->widget ? option->widget->style() : QApplication::style();
+    const int margin =
+        style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option->widget) + 1;
+    const int width = option->rect.width() - 2 * margin;
+    const QFontMetrics& metrics = option->fontMetrics;
+    if (metrics.horizontalAdvance(option->text) <= width) return;
+    const QString disc = option->text.chopped(title.size());
+    option->text =
+        metrics.elidedText(disc, Qt::ElideRight, width - metrics.horizontalAdvance(title)) + title;
+  }
+};
+
 }  // namespace
 
 TFormMain::TFormMain(platform::Prompts& prompts, QWidget* parent)
@@ -64,6 +94,7 @@ void TFormMain::CreateControls() {
   ListViewConvertFile->setHorizontalHeaderLabels(
       {QStringLiteral("ファイル名"), QStringLiteral("状態")});
   platform::MakeReportView(*ListViewConvertFile, QAbstractItemView::ExtendedSelection);
+  ListViewConvertFile->setItemDelegateForColumn(0, new TitleNameDelegate(ListViewConvertFile));
   QHeaderView* header = ListViewConvertFile->horizontalHeader();
   header->setHighlightSections(false);
   header->setStretchLastSection(false);
@@ -137,7 +168,8 @@ void TFormMain::FormCreate() {
   // view's viewport in CreateControls; ConvertList exists with the window.
   GetSpecialFolders();
   EditSaveDir->setText(DesktopDir);
-  OpenDialogMovie.Filter = QStringLiteral("動画ファイル(*.VOB)|*.VOB");
+  // Beside the VOB files, a disc's image and the VIDEO_TS.IFO of its folder.
+  OpenDialogMovie.Filter = QStringLiteral("動画ファイル・DVD|*.VOB;*.ISO;VIDEO_TS.IFO");
   OpenDialogMovie.InitialDir = MyDocumentsDir;
   SetConverting(false);
 }
@@ -190,12 +222,30 @@ void TFormMain::AddConvertFile(const QString& path) {
   ConvertList.AddConvertInfo(std::make_unique<ZoConvertInfoObject>(path));
 }
 
+void TFormMain::AddDiscTitles(const QString& path) {
+  const QString language = QLocale().name().section(u'_', 0, 0);
+  const DiscTitles disc = ListDiscTitles(path, language);
+  for (const DiscSource& title : disc.titles) {
+    auto item = std::make_unique<ZoConvertInfoObject>(path);
+    item->Disc = title;
+    ConvertList.AddConvertInfo(std::move(item));
+  }
+  if (!disc.problem.isEmpty())
+    prompts_.ShowMessage(disc.problem, kInformation, platform::PromptIcon::None);
+}
+
 void TFormMain::RefreshFileList() {
   ListViewConvertFile->setRowCount(0);
   ListViewConvertFile->setRowCount(ConvertList.Count());
   for (int i = 0; i < ConvertList.Count(); ++i) {
     const ZoConvertInfoObject& item = ConvertList.GetConvertInfo(i);
-    ListViewConvertFile->setItem(i, 0, ReadOnlyCell(common::FileNamePart(item.SourceFileName)));
+    // A title's name is longer than the column: the whole of it shows when
+    // the pointer rests on it.
+    QTableWidgetItem* name = ReadOnlyCell(ItemCaption(item));
+    name->setToolTip(name->text());
+    if (item.Disc && item.Disc->title > 0)
+      name->setData(kTitleTextRole, QString(u' ' + TitleText(*item.Disc)));
+    ListViewConvertFile->setItem(i, 0, name);
     // A failure's reason is longer than the column: the whole text shows
     // when the pointer rests on it.
     QTableWidgetItem* state = ReadOnlyCell(item.GetStateText());
@@ -215,7 +265,11 @@ void TFormMain::PngBtnAddFileClick() {
   const std::optional<QString> file =
       prompts_.OpenFile(OpenDialogMovie.Filter, OpenDialogMovie.InitialDir, QString());
   if (!file) return;
-  AddConvertFile(*file);
+  if (IsDiscPath(*file)) {
+    AddDiscTitles(*file);
+  } else {
+    AddConvertFile(*file);
+  }
   RefreshFileList();
 }
 
@@ -253,6 +307,8 @@ void TFormMain::DropFiles(const QList<QUrl>& urls) {
     const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
     if (!path.isEmpty() && common::HasVobExtension(path) && !QFileInfo(path).isDir()) {
       AddConvertFile(path);
+    } else if (!path.isEmpty() && IsDiscPath(path)) {
+      AddDiscTitles(path);
     } else if (!warned) {
       prompts_.ShowMessage(QStringLiteral("「VOB」以外のファイルには対応しておりません"),
                            kInformation, platform::PromptIcon::None);

@@ -47,11 +47,16 @@ class TFormMain : public QWidget {
 
   // The queue side.
   void AddConvertFile(const QString& path);
+  // Queues one item per title of the disc at `path` (an image, a folder, a
+  // VIDEO_TS.IFO) that is worth converting, with the audio track of the
+  // desktop's language; says why when some or all cannot be queued.
+  void AddDiscTitles(const QString& path);
   void RefreshFileList();
   bool HasFinished() const;
   void RemoveFinished();
-  // Queues the dropped local ".VOB" files in order; warns once at the first
-  // refused name (another extension, a folder, or not a local file).
+  // Queues the dropped local ".VOB" files and the titles of dropped discs
+  // (AddDiscTitles) in order; warns once at the first refused name (another
+  // extension, or not a local file).
   void DropFiles(const QList<QUrl>& urls);
 
   // Button handlers.

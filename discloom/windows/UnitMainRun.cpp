@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "common/PathNames.h"
+#include "discloom/core/DiscSource.h"
 #include "discloom/core/ZoConvertInfo.h"
 #include "discloom/windows/Captions.h"
 #include "discloom/windows/UnitMain.h"
@@ -68,8 +68,7 @@ QString TFormMain::FailedSummary(int failed) const {
       text += QStringLiteral("\n（ほか %1 件）").arg(failed - kFailuresListed);
       break;
     }
-    text += QStringLiteral("\n") + common::FileNamePart(item.SourceFileName) +
-            QStringLiteral("：") + item.FailureReason;
+    text += QStringLiteral("\n") + ItemCaption(item) + QStringLiteral("：") + item.FailureReason;
   }
   return text;
 }
@@ -79,7 +78,7 @@ QString TFormMain::DamagedSummary() const {
   for (int i = 0; i < ConvertList.Count(); ++i) {
     const ZoConvertInfoObject& item = ConvertList.GetConvertInfo(i);
     if (item.State == TConvertState::csConverted && !item.DamageNote.isEmpty())
-      names << common::FileNamePart(item.SourceFileName);
+      names << ItemCaption(item);
   }
   if (names.isEmpty()) return QString();
   QString text =

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "discloom/core/ChapterSearch.h"
+#include "discloom/core/DiscSource.h"
 #include "discloom/core/ZoConvertInfo.h"
 #include "discloom/windows/Captions.h"
 #include "platform/prompts/Prompts.h"
@@ -23,6 +24,9 @@ namespace {
 using platform::PictureButton;
 
 constexpr int kPathRole = Qt::UserRole;
+// Of a drive whose disc is not mounted, and of its chapters: what the disc
+// library reads (DiscSource.h).
+constexpr int kMediumRole = Qt::UserRole + 1;
 
 // The light background with the captions of both lists and the rule above
 // the OK row.
@@ -126,7 +130,11 @@ void TFormSelectDVD::RefreshDriveList() {
   const int remembered = CBDriveList->currentIndex();
   CBDriveList->clear();
   for (const platform::OpticalDrive& drive : drives_.List()) {
-    CBDriveList->addItem(drive.root + u'[' + GetVolumeLabel(drive.root) + u']', drive.root);
+    // A disc that is not mounted is read through the disc library.
+    const QString label =
+        drive.mounted ? GetVolumeLabel(drive.root) : DiscVolumeLabel(drive.medium);
+    CBDriveList->addItem(drive.root + u'[' + label + u']', drive.root);
+    CBDriveList->setItemData(CBDriveList->count() - 1, drive.medium, kMediumRole);
   }
   // A Linux root is long: let the open list show whole entries.
   CBDriveList->view()->setMinimumWidth(CBDriveList->view()->sizeHintForColumn(0) + 8);
@@ -151,9 +159,22 @@ void TFormSelectDVD::RefreshChapterList() {
   LBChapter->clear();
   if (CBDriveList->currentIndex() < 0) return;
   const QString root = GetSelectedDrive();
-  if (isDriveReady_(root)) {
-    FindChapters(root, *LBChapter);
-  } else if (isActiveWindow()) {
+  const QString medium = CBDriveList->currentData(kMediumRole).toString();
+  bool readable = false;
+  if (!medium.isEmpty()) {
+    // Not mounted: its VOB files as the disc library finds them.
+    const std::vector<ChapterFile> chapters = ListDiscChapterFiles(medium);
+    readable = !chapters.empty();
+    for (const ChapterFile& chapter : chapters) {
+      auto* item = new QListWidgetItem(chapter.name, LBChapter);
+      item->setData(kPathRole, chapter.path);
+      item->setData(kMediumRole, medium);
+    }
+  } else {
+    readable = isDriveReady_(root);
+    if (readable) FindChapters(root, *LBChapter);
+  }
+  if (!readable && isActiveWindow()) {
     prompts_.ShowMessage(QStringLiteral("ドライブにディスクを挿入してください"), kInformation,
                          platform::PromptIcon::None);
   }
@@ -175,6 +196,9 @@ void TFormSelectDVD::AddSelectedChapters(ZoConvertInfoObjectList& queue) {
     // still names the file that was listed.
     auto item = std::make_unique<ZoConvertInfoObject>(entry->data(kPathRole).toString());
     item->State = TConvertState::csWaiting;
+    // A chapter of a disc that is not mounted is read from the disc.
+    const QString medium = entry->data(kMediumRole).toString();
+    if (!medium.isEmpty()) item->Disc = DiscSource{medium, QString(), 0, entry->text()};
     queue.AddConvertInfo(std::move(item));
   }
 }

@@ -19,10 +19,12 @@ namespace discloom {
 class ZoConvertInfoObjectList;
 
 // The chapter picker: lists the optical drives, the chapters (.VOB files) of
-// the disc in the chosen one, and queues the chosen chapters. Created hidden
-// once at start and shown modally again and again (exec() returns Accepted
-// when the user confirmed chapters); the lists keep what the previous
-// showing left.
+// the disc in the chosen one, and queues the chosen chapters. A disc that is
+// not mounted (and a disc image on a loop device) is read through the disc
+// library: its label, its VOB files, and at conversion the files themselves.
+// Created hidden once at start and shown modally again and again (exec()
+// returns Accepted when the user confirmed chapters); the lists keep what the
+// previous showing left.
 class TFormSelectDVD : public QDialog {
   Q_OBJECT
 

@@ -50,9 +50,10 @@ bool SameDevice(const QString& a, const QString& b) {
   return !canonicalA.isEmpty() && canonicalA == QFileInfo(b).canonicalFilePath();
 }
 
-// The optical drives' block device names (sr0, sr1, ...) by number.
-QStringList OpticalDeviceNames(const QString& sysRoot) {
-  static const QRegularExpression pattern(QStringLiteral("^sr(\\d+)$"));
+// The block device names of a kind (sr0, sr1, ... or loop0, loop1, ...) by
+// number.
+QStringList NumberedDeviceNames(const QString& sysRoot, const QString& kind) {
+  const QRegularExpression pattern(QStringLiteral("^") + kind + QStringLiteral("(\\d+)$"));
   std::vector<std::pair<int, QString>> numbered;
   const QStringList names =
       QDir(sysRoot + QStringLiteral("/block")).entryList(QDir::AllEntries | QDir::System);
@@ -152,7 +153,7 @@ std::vector<OpticalDrive> OpticalDrives::List() const {
   };
 
   std::vector<OpticalDrive> drives;
-  for (const QString& name : OpticalDeviceNames(roots_.sys)) {
+  for (const QString& name : NumberedDeviceNames(roots_.sys, QStringLiteral("sr"))) {
     const QString device = roots_.dev + u'/' + name;
     const auto mount = std::find_if(mounts.begin(), mounts.end(), [&](const MountEntry& entry) {
       return SameDevice(entry.source, device);
@@ -160,7 +161,7 @@ std::vector<OpticalDrive> OpticalDrives::List() const {
     if (mount != mounts.end()) {
       drives.push_back({common::WithTrailingDelimiter(mount->mountPoint), device, true});
     } else {
-      drives.push_back({device, device, false});
+      drives.push_back({device, device, false, device});
     }
     claim(device);
   }
@@ -168,6 +169,19 @@ std::vector<OpticalDrive> OpticalDrives::List() const {
     if (claimed[i]) continue;
     drives.push_back({common::WithTrailingDelimiter(mounts[i].mountPoint), mounts[i].source, true});
     claim(mounts[i].source);
+  }
+  // A disc image set up on a loop device but not mounted stands for a disc in
+  // a drive that is not mounted; it is read through its image.
+  for (const QString& name : NumberedDeviceNames(roots_.sys, QStringLiteral("loop"))) {
+    const QString device = roots_.dev + u'/' + name;
+    const QString loop = roots_.sys + QStringLiteral("/block/") + name + QStringLiteral("/loop/");
+    const QString backing = ReadSysValue(loop + QStringLiteral("backing_file"));
+    const bool mounted = std::any_of(mounts.begin(), mounts.end(), [&](const MountEntry& entry) {
+      return SameDevice(entry.source, device);
+    });
+    if (backing.isEmpty() || mounted || ReadSysValue(loop + QStringLiteral("offset")).toLongLong())
+      continue;
+    if (HasDiscFileSystem(backing)) drives.push_back({device, device, false, backing});
   }
   return drives;
 }
@@ -233,6 +247,16 @@ QString DecodeUdevLabel(const QByteArray& name) {
     bytes += name[i];
   }
   return QString::fromUtf8(bytes);
+}
+
+bool HasDiscFileSystem(const QString& path, qint64 offset) {
+  constexpr quint16 kAnchorTag = 2;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const QByteArray descriptor = ReadAt(file, offset + 16 * kSectorSize, 6);
+  if (descriptor.size() == 6 && descriptor.mid(1, 5) == "CD001") return true;
+  const QByteArray anchor = ReadAt(file, offset + 256 * kSectorSize, 2);
+  return anchor.size() == 2 && LittleEndian16(anchor, 0) == kAnchorTag;
 }
 
 QString ReadVolumeDescriptorLabel(const QString& path, qint64 offset) {

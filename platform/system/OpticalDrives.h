@@ -13,19 +13,23 @@ struct SystemRoots {
   QString dev = QStringLiteral("/dev");
 };
 
-// One optical drive or mounted disc image. `root` is the mount point with one
+// One optical drive or disc image. `root` is the mount point with one
 // trailing "/"; a drive without a mounted medium has its device path as root.
 struct OpticalDrive {
   QString root;
   QString device;
   bool mounted = false;
+  // What a disc reader opens while nothing is mounted: the device, or the
+  // disc image behind a loop device. Empty for a mounted drive.
+  QString medium;
 };
 
 // The drives a disc can be read from: every optical drive (/sys/block/sr*)
 // in the order of its number, then every other mounted iso9660 or udf file
 // system (disc images on loop devices, for instance) in the order of the
-// mount table. A device mounted several times counts once,
-// at its first mount point.
+// mount table, then every loop device that is not mounted and whose image
+// holds such a file system, in the order of its number. A device mounted
+// several times counts once, at its first mount point.
 class OpticalDrives {
  public:
   explicit OpticalDrives(SystemRoots roots = {});
@@ -53,5 +57,9 @@ QString DecodeUdevLabel(const QByteArray& name);
 // identifier; empty when neither is found. `offset` is where the file
 // system starts in the file (a loop device's offset).
 QString ReadVolumeDescriptorLabel(const QString& path, qint64 offset = 0);
+
+// Whether a file holds an iso9660 or udf file system (a volume descriptor or
+// an anchor where they belong), at `offset`.
+bool HasDiscFileSystem(const QString& path, qint64 offset = 0);
 
 }  // namespace platform

@@ -118,6 +118,9 @@ TEST(ArgumentRewrite, RewritesEveryCommandLineOfBothPrograms) {
        "-i /v.mpg -vf yadif=deint=interlaced -map 0:v:0? -map 0:a:0? -vframes 1 -s 64x48 /o.jpg"},
       {"a line that chooses its streams keeps its choice", "-i /v.mpg -map 0:a:1 /o.mpg",
        "-i /v.mpg -vf yadif=deint=interlaced -map 0:a:1 /o.mpg"},
+      {"a line that deinterlaces by itself gets no second deinterlacer",
+       "-i pipe:3 -map 0:v:0 -vf bwdif=mode=send_frame,scale=700:ih /o.mpg",
+       "-i pipe:3 -map 0:v:0 -vf bwdif=mode=send_frame,scale=700:ih /o.mpg"},
       {"sound kept in sync joins the line's audio filters",
        "-i /v.mpg -af volume=2 -async 100 /o.mpg",
        "-i /v.mpg -vf yadif=deint=interlaced -map 0:v:0? -map 0:a:0? -af "

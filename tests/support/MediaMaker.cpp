@@ -76,7 +76,25 @@ std::optional<int> ReadFrameBarcode(const QString& path, int frameIndex) {
 }
 
 std::vector<int> ReadFrameBarcodes(const QString& path) {
-  return ReadBarcodes(path, {}).value_or(std::vector<int>());
+  const int width = Probe(path, "stream=width", "v:0").toInt();
+  std::vector<int> barcodes;
+  if (width <= 0) return barcodes;
+  QProcess ffmpeg;
+  ffmpeg.start(SystemFfmpeg(),
+               {"-v", "error", "-i", path, "-map", "0:v:0", "-fps_mode", "passthrough", "-vf",
+                QString("format=gray,crop=iw:1:0:ih-%1").arg(kBarcodeRows / 2), "-f", "rawvideo",
+                "-pix_fmt", "gray", "-"});
+  ffmpeg.waitForFinished(120000);
+  const QByteArray rows = ffmpeg.readAllStandardOutput();
+  for (qsizetype row = 0; row + width <= rows.size(); row += width) {
+    int index = 0;
+    for (int bit = 0; bit < kBarcodeBits; ++bit) {
+      const int x = (2 * bit + 1) * width / (2 * kBarcodeBits);
+      if (static_cast<unsigned char>(rows[row + x]) > 128) index |= 1 << bit;
+    }
+    barcodes.push_back(index);
+  }
+  return barcodes;
 }
 
 int ReadPictureBarcode(const QImage& image, const QRect& picture, int sourceHeight) {

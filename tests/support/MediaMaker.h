@@ -43,8 +43,8 @@ QString Probe(const QString& path, const QString& entry, const QString& stream =
 std::optional<int> ReadFrameBarcode(const QString& path, int frameIndex = 0);
 
 // The frame indices that the barcodes of all video frames of `path` show, in
-// the order a decode from the beginning gives them; empty when the file
-// cannot be decoded.
+// the order a decode from the beginning gives them (none dropped or
+// repeated); empty when the file cannot be decoded.
 std::vector<int> ReadFrameBarcodes(const QString& path);
 
 // The frame index that the barcode shows in a picture already decoded and

@@ -221,7 +221,7 @@ TEST(DiscLoomMainWindow, AddingFromTheOpenDialog) {
 
   for (const auto& shown : prompts.Shown()) {
     EXPECT_EQ(shown.kind, PromptKind::OpenFile);
-    EXPECT_EQ(shown.text, "動画ファイル(*.VOB)|*.VOB");
+    EXPECT_EQ(shown.text, "動画ファイル・DVD|*.VOB;*.ISO;VIDEO_TS.IFO");
     EXPECT_EQ(shown.caption, platform::DocumentsFolder());
   }
   EXPECT_EQ(Rows(window), (std::vector<Row>{{"VTS_01_1.VOB", "変換待ち"},
@@ -272,9 +272,9 @@ TEST(DiscLoomMainWindow, RemovingSelectedRows) {
   }
 }
 
+// Folders and disc images are discs (DiscTitlesTest.cpp); of files, only VOB
+// files are queued.
 TEST(DiscLoomMainWindow, DropsQueueOnlyVobFiles) {
-  testing_support::TempFolder temp;
-  const QString folder = temp.MakeFolder("movie.VOB");
   struct Case {
     QStringList dropped;
     std::vector<QString> queued;
@@ -284,7 +284,7 @@ TEST(DiscLoomMainWindow, DropsQueueOnlyVobFiles) {
       {{"/d/a.vob", "/d/b.txt", "/d/C.VOB", "/d/d.mpg"}, {"/d/a.vob", "/d/C.VOB"}, true},
       {{"/d/x.Vob", "/ディスク/映像.VOB"}, {"/d/x.Vob", "/ディスク/映像.VOB"}, false},
       {{"/d/a.VOB2", "/d/a.vo", "/d/VOB"}, {}, true},
-      {{folder, "http://example.com/a.VOB", "/d/e.VOB"}, {"/d/e.VOB"}, true},
+      {{"http://example.com/a.VOB", "/d/e.VOB"}, {"/d/e.VOB"}, true},
   };
   for (const Case& c : cases) {
     ScriptedPrompts prompts;

@@ -16,6 +16,7 @@
 #include "discloom/windows/UnitSelectDVD.h"
 #include "platform/ui/PictureButton.h"
 #include "tests/support/Converters.h"
+#include "tests/support/DvdMaker.h"
 #include "tests/support/FakeDiscSystem.h"
 #include "tests/support/MediaMaker.h"
 #include "tests/support/ScriptedPrompts.h"
@@ -448,6 +449,50 @@ TEST_F(SelectDVD, ADiscAuthoredByDvdauthorListsAndQueuesItsTitleSets) {
     EXPECT_EQ(testing_support::Probe(output, "stream=codec_name", "a:0"), "mp2");
   }
   EXPECT_EQ(prompts.Shown().back().text, "変換が完了しました");
+}
+
+// A disc in a drive that is not mounted (here an image in the drive's place)
+// is read through the disc library: its label, its VOB files, and their
+// conversion.
+TEST_F(SelectDVD, ADiscThatIsNotMountedIsListedAndConvertedThroughTheDiscLibrary) {
+  QString log;
+  ASSERT_TRUE(testing_support::MakeDvdClip(discs("clip.mpg"), {.seconds = 3}, &log))
+      << log.toStdString();
+  ASSERT_EQ(testing_support::AuthorDvd(discs("disc"), {.titles = {{{discs("clip.mpg")}}}}), "");
+  ASSERT_EQ(testing_support::MakeDiscImage(discs("disc"), discs("disc.iso"), "NOT_MOUNTED"), "");
+  const QString device = system.AddBlockDevice("sr0");
+  ASSERT_TRUE(QFile::remove(device) && QFile::copy(discs("disc.iso"), device));
+
+  const auto dialog = MakeDialog();
+  EXPECT_EQ(Entries(*dialog->CBDriveList), QStringList({device + "[NOT_MOUNTED]"}));
+  EXPECT_EQ(Entries(*dialog->LBChapter), QStringList({"VTS_01_1"}));
+
+  TempFolder out;
+  discloom::TFormMain window(prompts);
+  window.ConvertRun.SetConverterFolder(testing_support::BuiltProgramFolder());
+  window.EditSaveDir->setText(out.Path() + "/");
+  dialog->BtnSelectAllClick();
+  dialog->AddSelectedChapters(window.ConvertList);
+  window.RefreshFileList();
+  ASSERT_EQ(window.ConvertList.Count(), 1);
+  EXPECT_EQ(window.ConvertList.GetConvertInfo(0).SourceFileName, device + "/VIDEO_TS/VTS_01_1.VOB");
+  EXPECT_EQ(window.ListViewConvertFile->item(0, 0)->text(), "VTS_01_1.VOB");
+
+  prompts.ExpectMessage();
+  window.BtnConvertClick();
+  EXPECT_EQ(prompts.Shown().back().text, "変換が完了しました");
+  const QString output = out("VTS_01_1.mpg");
+  EXPECT_EQ(testing_support::Probe(output, "stream=codec_name", "v:0"), "mpeg1video");
+  EXPECT_NEAR(testing_support::Probe(output, "format=duration").toDouble(), 3.0, 0.2);
+
+  // Without a readable disc, the drive asks for one.
+  QFile::resize(device, 0);
+  Activate(*dialog);
+  prompts.ExpectMessage();
+  dialog->BtnRefreshChapterListClick();
+  EXPECT_EQ(Entries(*dialog->CBDriveList), QStringList({device + "[]"}));
+  EXPECT_TRUE(Entries(*dialog->LBChapter).isEmpty());
+  EXPECT_EQ(prompts.Shown().back().text, "ドライブにディスクを挿入してください");
 }
 
 }  // namespace

@@ -76,6 +76,37 @@ TEST(OpticalDrives, ListsOpticalDrivesByNumberThenOtherDiscMountsOnce) {
   EXPECT_EQ(drives[4].device, system.Device("loop1"));
 }
 
+// A disc image set up on a loop device and not mounted stands for a disc in a
+// drive that is not mounted: listed after the mounts, read through its image.
+TEST(OpticalDrives, UnmountedLoopDevicesHoldingADiscImageAreListedLast) {
+  FakeDiscSystem system;
+  system.AddBlockDevice("sr0");
+  for (const QString name : {"loop2", "loop0", "loop1", "loop3", "loop4"})
+    system.AddBlockDevice(name);
+  const QString iso = system.Folder().Touch("movie.iso", IsoImage("MOVIE"));
+  const QString udf = system.Folder().Touch("family.img", UdfImage("FAMILY"));
+  system.SetLoopBacking("loop0", system.Folder().Touch("data.img", QByteArray(300 * kSector, 'x')),
+                        0);
+  system.SetLoopBacking("loop1", udf, 0);
+  system.SetLoopBacking("loop2", iso, 0);
+  system.SetLoopBacking("loop3", iso, 0);  // mounted: listed as a mount
+  system.SetLoopBacking("loop4",           // at an offset: not read
+                        system.Folder().Touch("offset.iso", QByteArray(4096, 'x') + IsoImage("O")),
+                        4096);
+  system.Mount(system.Device("loop3"), "/mnt/movie", "iso9660");
+
+  const std::vector<OpticalDrive> drives = OpticalDrives(system.Roots()).List();
+  ASSERT_EQ(drives.size(), 4u);
+  EXPECT_EQ(drives[0].medium, system.Device("sr0"));
+  EXPECT_EQ(drives[1].root, "/mnt/movie/");
+  EXPECT_EQ(drives[1].medium, "");
+  EXPECT_EQ(drives[2].root, system.Device("loop1"));
+  EXPECT_FALSE(drives[2].mounted);
+  EXPECT_EQ(drives[2].medium, udf);
+  EXPECT_EQ(drives[3].root, system.Device("loop2"));
+  EXPECT_EQ(drives[3].medium, iso);
+}
+
 TEST(OpticalDrives, NoDriveAndNoDiscMountGiveAnEmptyList) {
   FakeDiscSystem system;
   system.AddBlockDevice("sda");

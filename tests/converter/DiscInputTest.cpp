@@ -1,0 +1,81 @@
+// The converter front's inputs that name a part of a DVD.
+
+#include "converter/DiscInput.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+using converter::DiscInput;
+using Arguments = std::vector<std::string>;
+
+TEST(DiscInput, TheOptionIsTakenAndTheDiscsInputFound) {
+  struct Case {
+    Arguments given;
+    Arguments left;
+    int title;
+    std::string vobFile;
+    std::size_t inputIndex;
+  };
+  const Case cases[] = {
+      {{"-y", "-dvd_title", "3", "-i", "/media/DVD", "-f", "mpeg", "out.mpg"},
+       {"-y", "-i", "/media/DVD", "-f", "mpeg", "out.mpg"},
+       3,
+       "",
+       2},
+      {{"-dvd_vob", "VTS_01_1", "-y", "-i", "/dev/sr0", "out.mpg"},
+       {"-y", "-i", "/dev/sr0", "out.mpg"},
+       0,
+       "VTS_01_1",
+       2},
+      {{"-i", "before.mpg", "-dvd_title", "12", "-ss", "1", "-i", "disc.iso", "o.mpg"},
+       {"-i", "before.mpg", "-ss", "1", "-i", "disc.iso", "o.mpg"},
+       12,
+       "",
+       5},
+  };
+  for (const Case& c : cases) {
+    Arguments arguments = c.given;
+    const std::optional<DiscInput> input = converter::TakeDiscInput(arguments);
+    ASSERT_TRUE(input);
+    EXPECT_EQ(arguments, c.left);
+    EXPECT_EQ(input->title, c.title);
+    EXPECT_EQ(input->vobFile, c.vobFile);
+    EXPECT_EQ(input->inputIndex, c.inputIndex);
+    EXPECT_EQ(input->disc, arguments[input->inputIndex]);
+
+    converter::ReadInputFromPipe(arguments, *input, 7);
+    Arguments piped = c.left;
+    piped[c.inputIndex] = "pipe:7";
+    piped.insert(piped.begin() + static_cast<std::ptrdiff_t>(c.inputIndex) - 1, {"-f", "mpeg"});
+    EXPECT_EQ(arguments, piped);
+  }
+}
+
+TEST(DiscInput, ALineWithoutADiscStaysAsItIs) {
+  Arguments arguments = {"-y", "-i", "-dvd_title.VOB", "-f", "mpeg", "out.mpg"};
+  const Arguments before = arguments;
+  EXPECT_FALSE(converter::TakeDiscInput(arguments));
+  EXPECT_EQ(arguments, before);
+}
+
+TEST(DiscInput, MalformedOptionsAreRefused) {
+  const Arguments cases[] = {
+      {"-dvd_title"},
+      {"-dvd_title", "0", "-i", "d"},
+      {"-dvd_title", "2x", "-i", "d"},
+      {"-dvd_title", "-1", "-i", "d"},
+      {"-dvd_vob", "", "-i", "d"},
+      {"-dvd_title", "1", "out.mpg"},
+      {"-dvd_title", "1", "-dvd_vob", "VTS_01_1", "-i", "d"},
+      {"-dvd_title", "1", "-i", "d", "-dvd_title", "2", "-i", "e"},
+  };
+  for (const Arguments& given : cases) {
+    Arguments arguments = given;
+    EXPECT_THROW(converter::TakeDiscInput(arguments), std::invalid_argument) << given.size();
+  }
+}
+
+}  // namespace
