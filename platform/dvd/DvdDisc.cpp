@@ -105,6 +105,14 @@ std::string Trimmed(const char* text) {
   return result;
 }
 
+// A volume label the disc library can pass on as it is written: printable
+// ASCII. It reads a UDF label written in 16-bit characters (a Japanese one,
+// say) byte by byte, which gives letters that were never there.
+bool IsPlainLabel(const std::string& label) {
+  return !label.empty() &&
+         std::all_of(label.begin(), label.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
+}
+
 AudioTrack TrackFor(const audio_attr_t& attributes, int streamNumber) {
   AudioTrack track;
   track.channels = attributes.channels + 1;
@@ -192,9 +200,11 @@ Disc::Disc(const std::string& path) : path_(path) {
       Fail(DiscProblem::NotDvd, "no DVD-Video on " + path);
     char name[33] = {};
     unsigned char set[128];
-    if (DVDUDFVolumeInfo(reader_, name, sizeof name, set, sizeof set) == 0 && name[0]) {
+    if (DVDUDFVolumeInfo(reader_, name, sizeof name, set, sizeof set) == 0 &&
+        IsPlainLabel(Trimmed(name))) {
       label_ = Trimmed(name);
-    } else if (DVDISOVolumeInfo(reader_, name, sizeof name, set, sizeof set) == 0) {
+    } else if (DVDISOVolumeInfo(reader_, name, sizeof name, set, sizeof set) == 0 &&
+               IsPlainLabel(Trimmed(name))) {
       label_ = Trimmed(name);
     }
     ReadTitles();

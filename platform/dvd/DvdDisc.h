@@ -108,7 +108,8 @@ class Disc {
   Disc& operator=(const Disc&) = delete;
 
   // The volume label (UDF, else ISO 9660), blanks trimmed; empty for a
-  // folder on another file system.
+  // folder on another file system, and where neither label is plain ASCII
+  // (the library cannot read a UDF label of other letters).
   const std::string& VolumeLabel() const { return label_; }
   // Every title of the disc, in its order.
   const std::vector<Title>& Titles() const { return titles_; }

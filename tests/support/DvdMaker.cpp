@@ -116,7 +116,7 @@ QString AuthorDvd(const QString& folder, const DvdLayout& layout) {
 
 QString MakeDiscImage(const QString& folder, const QString& image, const QString& label,
                       bool dvdVideo) {
-  QStringList arguments = {"-quiet", "-V", label, "-o", image, folder};
+  QStringList arguments = {"-quiet", "-input-charset", "utf-8", "-V", label, "-o", image, folder};
   if (dvdVideo) arguments.prepend("-dvd-video");
   return Run("genisoimage", arguments);
 }

@@ -131,6 +131,11 @@ TEST_F(ThreeTitles, AnImageHoldsTheSameTitlesAndSectorsAsItsFolder) {
   std::vector<std::string> names;
   for (const platform::dvd::VobFile& file : fromImage.VobFiles()) names.push_back(file.name);
   EXPECT_EQ(names, std::vector<std::string>({"VTS_01_1"}));
+
+  // A label in Japanese is not passed on as letters the library misreads.
+  const QString japanese = out("japanese.iso");
+  ASSERT_EQ(testing_support::MakeDiscImage(Disc(), japanese, "運動会2024"), "");
+  EXPECT_EQ(platform::dvd::Disc(Bytes(japanese)).VolumeLabel(), "");
 }
 
 TEST_F(ThreeTitles, ATitleSplitOverTwoVobFilesReadsAsOne) {
