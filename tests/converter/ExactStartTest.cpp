@@ -44,6 +44,13 @@ ClipOptions Clip(double seconds, int width, int height, double fps, QStringList 
 const std::vector<const char*> kSweep = {"0.4",    "2.3",  "4.966", "5",      "7.77", "9.99",
                                          "10.033", "14.5", "19.9",  "23.456", "29.8", "33.3"};
 const std::vector<const char*> kFew = {"1.5", "6.1", "12.345", "17.8"};
+// The sweep and more starts within the first second, where a seek before
+// the input into an AVI whose codec reorders frames landed past the first
+// keyframe.
+std::vector<const char*> WithFirstSecond(std::vector<const char*> starts) {
+  starts.insert(starts.begin(), {"0", "0.35", "0.5", "0.834", "1.1"});
+  return starts;
+}
 
 const QStringList kMpeg1 = {"-c:v", "mpeg1video", "-q:v", "2",  "-bf",
                             "0",    "-c:a",       "mp2",  "-f", "mpeg"};
@@ -102,6 +109,12 @@ const Source kSources[] = {
      ".avi",
      {},
      kFew},
+    {"AviMpeg4BFramesXvidTagged",
+     Clip(36, 160, 120, 30,
+          {"-c:v", "mpeg4", "-vtag", "XVID", "-bf", "2", "-q:v", "3", "-g", "300", "-c:a", "mp3"}),
+     ".avi",
+     {},
+     WithFirstSecond(kSweep)},
     {"AviH264",
      Clip(20, 160, 120, 30, {"-c:v", "libx264", "-g", "150", "-c:a", "mp3"}),
      ".avi",
