@@ -1,16 +1,19 @@
 // lib/ffmpeg: takes the converter command lines of both programs, rewrites
 // them for today's ffmpeg and replaces itself with the system's ffmpeg, so that
-// output, exit code and signals pass through untouched.
+// output, exit code and signals pass through untouched. A one-frame picture
+// it makes itself where it can, without starting ffmpeg.
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "converter/ArgumentRewrite.h"
+#include "converter/FramePicture.h"
 #include "converter/StartProbe.h"
 #include "converter/TitleSpanProbe.h"
 
@@ -22,6 +25,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> arguments =
       converter::RewriteArguments(std::vector<std::string>(argv + 1, argv + argc),
                                   converter::ProbeStart, converter::ProbeTitleSpan);
+  if (const std::optional<int> status = converter::WriteFramePicture(arguments)) return *status;
   std::vector<char*> execArguments;
   execArguments.push_back(const_cast<char*>(ffmpeg.c_str()));
   for (std::string& argument : arguments) execArguments.push_back(argument.data());

@@ -13,7 +13,7 @@ PACKAGES=(
   adwaita-icon-theme
   dvdauthor
   dpkg-dev desktop-file-utils appstream
-  libavformat-dev libavcodec-dev libavutil-dev
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
 )
 
 missing=()
