@@ -15,6 +15,7 @@
 namespace {
 
 using platform::QuotePath;
+using testing_support::BarcodeClip;
 using testing_support::ClipOptions;
 
 struct Source {
@@ -29,15 +30,6 @@ struct Source {
 };
 
 void PrintTo(const Source& source, std::ostream* os) { *os << source.name; }
-
-ClipOptions Clip(double seconds, int width, int height, double fps, QStringList options) {
-  return {.seconds = seconds,
-          .width = width,
-          .height = height,
-          .fps = fps,
-          .frameBarcode = true,
-          .outputOptions = std::move(options)};
-}
 
 // Most of these lie between keyframes at every interval below; a few sit on
 // one or a frame beside one.
@@ -61,67 +53,68 @@ QStringList With(QStringList options, const QString& gop) { return options << "-
 
 const Source kSources[] = {
     {"Mpeg1KeyframesHalfASecondApart",
-     Clip(36, 160, 120, 30, With(kMpeg1, "15")),
+     BarcodeClip(36, 160, 120, 30, With(kMpeg1, "15")),
      ".mpg",
      {},
      kSweep},
     {"Mpeg1KeyframesFiveSecondsApart",
-     Clip(36, 160, 120, 30, With(kMpeg1, "150")),
+     BarcodeClip(36, 160, 120, 30, With(kMpeg1, "150")),
      ".mpg",
      {},
      kSweep},
     {"Mpeg2BFramesKeyframesTenSecondsApart",
-     Clip(36, 160, 120, 30, With(kMpeg2, "300")),
+     BarcodeClip(36, 160, 120, 30, With(kMpeg2, "300")),
      ".mpg",
      {},
      kSweep},
     {"Mpeg2AudioBeforeVideo",
-     Clip(20, 160, 120, 30, With(kMpeg2, "150")),
+     BarcodeClip(20, 160, 120, 30, With(kMpeg2, "150")),
      ".mpg",
      {"-i", "{in}", "-itsoffset", "0.7", "-i", "{in}", "-map", "1:v", "-map", "0:a", "-c", "copy",
       "-f", "vob", "{out}"},
      kFew},
     {"Mpeg2ClockNotFromZero",
-     Clip(20, 160, 120, 30,
-          With(kMpeg2, "150") << "-output_ts_offset"
-                              << "10"),
+     BarcodeClip(20, 160, 120, 30,
+                 With(kMpeg2, "150") << "-output_ts_offset"
+                                     << "10"),
      ".mpg",
      {},
      kFew},
     {"PalDvdWithAc3",
-     Clip(20, 720, 576, 25, {"-target", "pal-dvd", "-b:v", "4M", "-aspect", "16:9"}),
+     BarcodeClip(20, 720, 576, 25, {"-target", "pal-dvd", "-b:v", "4M", "-aspect", "16:9"}),
      ".vob",
      {},
      kFew},
     {"AviMjpeg",
-     Clip(20, 160, 120, 30, {"-c:v", "mjpeg", "-q:v", "3", "-c:a", "pcm_s16le"}),
+     BarcodeClip(20, 160, 120, 30, {"-c:v", "mjpeg", "-q:v", "3", "-c:a", "pcm_s16le"}),
      ".avi",
      {},
      kFew},
     {"AviDv",
-     Clip(20, 720, 576, 25,
-          {"-c:v", "dvvideo", "-pix_fmt", "yuv420p", "-aspect", "4:3", "-c:a", "pcm_s16le"}),
+     BarcodeClip(20, 720, 576, 25,
+                 {"-c:v", "dvvideo", "-pix_fmt", "yuv420p", "-aspect", "4:3", "-c:a", "pcm_s16le"}),
      ".avi",
      {},
      kFew},
     {"AviMpeg4",
-     Clip(20, 160, 120, 30, {"-c:v", "mpeg4", "-q:v", "3", "-g", "150", "-c:a", "mp3"}),
+     BarcodeClip(20, 160, 120, 30, {"-c:v", "mpeg4", "-q:v", "3", "-g", "150", "-c:a", "mp3"}),
      ".avi",
      {},
      kFew},
     {"AviMpeg4BFramesXvidTagged",
-     Clip(36, 160, 120, 30,
-          {"-c:v", "mpeg4", "-vtag", "XVID", "-bf", "2", "-q:v", "3", "-g", "300", "-c:a", "mp3"}),
+     BarcodeClip(
+         36, 160, 120, 30,
+         {"-c:v", "mpeg4", "-vtag", "XVID", "-bf", "2", "-q:v", "3", "-g", "300", "-c:a", "mp3"}),
      ".avi",
      {},
      WithFirstSecond(kSweep)},
     {"AviH264",
-     Clip(20, 160, 120, 30, {"-c:v", "libx264", "-g", "150", "-c:a", "mp3"}),
+     BarcodeClip(20, 160, 120, 30, {"-c:v", "libx264", "-g", "150", "-c:a", "mp3"}),
      ".avi",
      {},
      kFew},
     {"Wmv",
-     Clip(20, 160, 120, 30, {"-c:v", "wmv2", "-q:v", "3", "-g", "150", "-c:a", "wmav2"}),
+     BarcodeClip(20, 160, 120, 30, {"-c:v", "wmv2", "-q:v", "3", "-g", "150", "-c:a", "wmav2"}),
      ".wmv",
      {},
      kFew},

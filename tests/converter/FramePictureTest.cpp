@@ -18,6 +18,7 @@
 
 namespace {
 
+using testing_support::BarcodeClip;
 using testing_support::ClipOptions;
 
 // The editor's thumbnail line (its first form), as arguments.
@@ -68,28 +69,21 @@ struct Source {
 
 void PrintTo(const Source& source, std::ostream* os) { *os << source.name; }
 
-ClipOptions Clip(double seconds, int width, int height, double fps, QStringList options) {
-  return {.seconds = seconds,
-          .width = width,
-          .height = height,
-          .fps = fps,
-          .frameBarcode = true,
-          .outputOptions = std::move(options)};
-}
-
 const Source kSources[] = {
     // Reordered frames, a seek before the input to a keyframe far back.
     {"Mpeg2BFrames",
-     Clip(16, 160, 120, 30,
-          {"-c:v", "mpeg2video", "-q:v", "2", "-bf", "2", "-g", "300", "-c:a", "mp2", "-f", "vob"}),
+     BarcodeClip(
+         16, 160, 120, 30,
+         {"-c:v", "mpeg2video", "-q:v", "2", "-bf", "2", "-g", "300", "-c:a", "mp2", "-f", "vob"}),
      ".mpg", "7.77"},
     // Pixels that are not square: the picture is scaled to 16:9.
-    {"PalDvd16By9", Clip(8, 720, 576, 25, {"-target", "pal-dvd", "-b:v", "4M", "-aspect", "16:9"}),
-     ".vob", "6.1"},
+    {"PalDvd16By9",
+     BarcodeClip(8, 720, 576, 25, {"-target", "pal-dvd", "-b:v", "4M", "-aspect", "16:9"}), ".vob",
+     "6.1"},
     // Decoded from the beginning, on the decoding times.
     {"AviMpeg4BFramesXvidTagged",
-     Clip(8, 160, 120, 30, {"-c:v", "mpeg4", "-vtag", "XVID", "-bf", "2", "-c:a", "mp3"}), ".avi",
-     "2.3"},
+     BarcodeClip(8, 160, 120, 30, {"-c:v", "mpeg4", "-vtag", "XVID", "-bf", "2", "-c:a", "mp3"}),
+     ".avi", "2.3"},
 };
 
 class FramePicture : public ::testing::TestWithParam<Source> {
@@ -129,11 +123,11 @@ class FramePictureFallback : public ::testing::Test {
 TEST_F(FramePictureFallback, SourceTheFrontDoesNotTakeGetsItsPictureFromFfmpeg) {
   const QString source = folder("dv.avi");
   QString makerLog;
-  ASSERT_TRUE(testing_support::MakeClip(
-      source,
-      Clip(3, 720, 576, 25,
-           {"-c:v", "dvvideo", "-pix_fmt", "yuv420p", "-aspect", "4:3", "-c:a", "pcm_s16le"}),
-      &makerLog))
+  ASSERT_TRUE(testing_support::MakeClip(source,
+                                        BarcodeClip(3, 720, 576, 25,
+                                                    {"-c:v", "dvvideo", "-pix_fmt", "yuv420p",
+                                                     "-aspect", "4:3", "-c:a", "pcm_s16le"}),
+                                        &makerLog))
       << makerLog.toStdString();
   const QString picture = folder("thumb.jpg");
   const QStringList line = ThumbnailLine(source, "1.5", picture);

@@ -29,6 +29,15 @@ QString BarcodeFilter() {
 
 }  // namespace
 
+ClipOptions BarcodeClip(double seconds, int width, int height, double fps, QStringList options) {
+  return {.seconds = seconds,
+          .width = width,
+          .height = height,
+          .fps = fps,
+          .frameBarcode = true,
+          .outputOptions = std::move(options)};
+}
+
 bool RunFfmpeg(const QStringList& arguments, QString* log) {
   QProcess ffmpeg;
   ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
