@@ -7,6 +7,7 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace converter {
@@ -59,6 +60,7 @@ class Source {
     const AVRational rate = av_guess_frame_rate(input_.get(), input_->streams[video_], nullptr);
     if (rate.num > 0 && rate.den > 0) frameRate_ = av_q2d(rate);
     reorderedFrames_ = input_->streams[video_]->codecpar->video_delay;
+    decodingOrderOnly_ = std::string_view(input_->iformat->name) == "avi";
     return true;
   }
 
@@ -93,6 +95,10 @@ class Source {
   std::optional<double> FrameRate() const { return frameRate_; }
   // How many frames the decoder holds back to put them in showing order.
   int ReorderedFrames() const { return reorderedFrames_; }
+  // Whether the container stores decoding times alone (AVI): a presentation
+  // time that a packet carries was guessed by the parser, for the frames it
+  // knows to be shown at once.
+  bool DecodingOrderOnly() const { return decodingOrderOnly_; }
 
   // The video packets from a seek to `from` until decoding passes `until`;
   // nullopt when the seek fails.
@@ -125,6 +131,7 @@ class Source {
   double origin_ = 0;
   std::optional<double> frameRate_;
   int reorderedFrames_ = 0;
+  bool decodingOrderOnly_ = false;
 };
 
 // The keyframe among `packets` shown last at or before `start`.
@@ -173,10 +180,11 @@ double FirstFrame(const std::vector<Packet>& packets, double start,
 
 // Frames in AVI carry no presentation time when the codec reorders them
 // (B-frames): frame n is shown n frame durations after the first, so the
-// decoding times are the clock. ffmpeg labels them with the decoding time of
-// the packet that made the decoder give them out, which lags by the frames
-// it holds back from the beginning on, but by fewer after a seek: such a
-// source is decoded from the beginning and its start moved by that lag.
+// decoding times are the clock. MPEG-4 Part 2 parsers stamp the B-frames
+// alone, with their decoding times, which changes nothing of that. ffmpeg labels them with the
+// decoding time of the packet that made the decoder give them out, which lags by the frames it
+// holds back from the beginning on, but by fewer after a seek: such a source is decoded from the
+// beginning and its start moved by that lag.
 struct UnstampedClock {
   bool applies = false;
   double lag = 0;
@@ -184,6 +192,7 @@ struct UnstampedClock {
 
 UnstampedClock ClockOfUnstamped(std::vector<Packet>& packets, const Source& source) {
   const bool stamped =
+      !source.DecodingOrderOnly() &&
       std::any_of(packets.begin(), packets.end(), [](const Packet& p) { return p.shown; });
   if (stamped || packets.empty()) return {};
   for (Packet& packet : packets) packet.shown = packet.decoded;

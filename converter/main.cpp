@@ -1,7 +1,8 @@
 // lib/ffmpeg: takes the converter command lines of both programs, rewrites
 // them for today's ffmpeg and replaces itself with the system's ffmpeg, so that
 // output, exit code and signals pass through untouched. An input that names a
-// part of a DVD (DiscInput.h) is read by a child process into a pipe first.
+// part of a DVD (DiscInput.h) is read by a child process into a pipe first. A
+// one-frame picture it makes itself where it can, without starting ffmpeg.
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +17,7 @@
 #include "converter/ArgumentRewrite.h"
 #include "converter/DiscInput.h"
 #include "converter/DiscReader.h"
+#include "converter/FramePicture.h"
 #include "converter/StartProbe.h"
 #include "converter/TitleSpanProbe.h"
 
@@ -37,6 +39,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> arguments =
       disc ? converter::RewriteArguments(given, converter::StartLookup())
            : converter::RewriteArguments(given, converter::ProbeStart, converter::ProbeTitleSpan);
+  if (!disc) {
+    if (const std::optional<int> status = converter::WriteFramePicture(arguments)) return *status;
+  }
   std::vector<char*> execArguments;
   execArguments.push_back(const_cast<char*>(ffmpeg.c_str()));
   for (std::string& argument : arguments) execArguments.push_back(argument.data());

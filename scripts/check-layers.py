@@ -43,8 +43,8 @@ LAYERS = [
     # Interfaces without code: the prompts, the player device.
     ["platform_prompts", "platform_media_device"],
     # Helpers with no other of our libraries below them.
-    ["platform_process", "converter_rules", "converter_probe", "cliploom_join",
-        "platform_dvd", "converter_disc", "platform_dvd"],
+    ["platform_process", "converter_rules", "converter_probe", "converter_picture",
+     "cliploom_join", "platform_dvd"],
     # The helpers of both programs (they read the process runner's codes), and
     # the front's disc reader (it reads through the disc library).
     ["common", "converter_disc"],
@@ -66,7 +66,7 @@ FORBIDDEN = {
     **{name: (MPV, WIDGETS) for name in (
         "platform_prompts", "platform_media_device", "common", "platform_process",
         "platform_system", "converter_rules", "converter_probe", "cliploom_join",
-        "platform_dvd", "converter_disc",
+        "platform_dvd", "converter_disc", "converter_picture",
         "cliploom_core", "discloom_core", "test_support",
         "test_main_core")},
     "platform_media": (WIDGETS,),

@@ -14,7 +14,7 @@ PACKAGES=(
   libdvdread-dev
   dvdauthor genisoimage
   dpkg-dev desktop-file-utils appstream
-  libavformat-dev libavcodec-dev libavutil-dev
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
 )
 
 missing=()

@@ -15,6 +15,7 @@
 namespace {
 
 using platform::QuotePath;
+using testing_support::BarcodeClip;
 using testing_support::ClipOptions;
 
 struct Source {
@@ -30,20 +31,18 @@ struct Source {
 
 void PrintTo(const Source& source, std::ostream* os) { *os << source.name; }
 
-ClipOptions Clip(double seconds, int width, int height, double fps, QStringList options) {
-  return {.seconds = seconds,
-          .width = width,
-          .height = height,
-          .fps = fps,
-          .frameBarcode = true,
-          .outputOptions = std::move(options)};
-}
-
 // Most of these lie between keyframes at every interval below; a few sit on
 // one or a frame beside one.
 const std::vector<const char*> kSweep = {"0.4",    "2.3",  "4.966", "5",      "7.77", "9.99",
                                          "10.033", "14.5", "19.9",  "23.456", "29.8", "33.3"};
 const std::vector<const char*> kFew = {"1.5", "6.1", "12.345", "17.8"};
+// The sweep and more starts within the first second, where a seek before
+// the input into an AVI whose codec reorders frames landed past the first
+// keyframe.
+std::vector<const char*> WithFirstSecond(std::vector<const char*> starts) {
+  starts.insert(starts.begin(), {"0", "0.35", "0.5", "0.834", "1.1"});
+  return starts;
+}
 
 const QStringList kMpeg1 = {"-c:v", "mpeg1video", "-q:v", "2",  "-bf",
                             "0",    "-c:a",       "mp2",  "-f", "mpeg"};
@@ -54,61 +53,68 @@ QStringList With(QStringList options, const QString& gop) { return options << "-
 
 const Source kSources[] = {
     {"Mpeg1KeyframesHalfASecondApart",
-     Clip(36, 160, 120, 30, With(kMpeg1, "15")),
+     BarcodeClip(36, 160, 120, 30, With(kMpeg1, "15")),
      ".mpg",
      {},
      kSweep},
     {"Mpeg1KeyframesFiveSecondsApart",
-     Clip(36, 160, 120, 30, With(kMpeg1, "150")),
+     BarcodeClip(36, 160, 120, 30, With(kMpeg1, "150")),
      ".mpg",
      {},
      kSweep},
     {"Mpeg2BFramesKeyframesTenSecondsApart",
-     Clip(36, 160, 120, 30, With(kMpeg2, "300")),
+     BarcodeClip(36, 160, 120, 30, With(kMpeg2, "300")),
      ".mpg",
      {},
      kSweep},
     {"Mpeg2AudioBeforeVideo",
-     Clip(20, 160, 120, 30, With(kMpeg2, "150")),
+     BarcodeClip(20, 160, 120, 30, With(kMpeg2, "150")),
      ".mpg",
      {"-i", "{in}", "-itsoffset", "0.7", "-i", "{in}", "-map", "1:v", "-map", "0:a", "-c", "copy",
       "-f", "vob", "{out}"},
      kFew},
     {"Mpeg2ClockNotFromZero",
-     Clip(20, 160, 120, 30,
-          With(kMpeg2, "150") << "-output_ts_offset"
-                              << "10"),
+     BarcodeClip(20, 160, 120, 30,
+                 With(kMpeg2, "150") << "-output_ts_offset"
+                                     << "10"),
      ".mpg",
      {},
      kFew},
     {"PalDvdWithAc3",
-     Clip(20, 720, 576, 25, {"-target", "pal-dvd", "-b:v", "4M", "-aspect", "16:9"}),
+     BarcodeClip(20, 720, 576, 25, {"-target", "pal-dvd", "-b:v", "4M", "-aspect", "16:9"}),
      ".vob",
      {},
      kFew},
     {"AviMjpeg",
-     Clip(20, 160, 120, 30, {"-c:v", "mjpeg", "-q:v", "3", "-c:a", "pcm_s16le"}),
+     BarcodeClip(20, 160, 120, 30, {"-c:v", "mjpeg", "-q:v", "3", "-c:a", "pcm_s16le"}),
      ".avi",
      {},
      kFew},
     {"AviDv",
-     Clip(20, 720, 576, 25,
-          {"-c:v", "dvvideo", "-pix_fmt", "yuv420p", "-aspect", "4:3", "-c:a", "pcm_s16le"}),
+     BarcodeClip(20, 720, 576, 25,
+                 {"-c:v", "dvvideo", "-pix_fmt", "yuv420p", "-aspect", "4:3", "-c:a", "pcm_s16le"}),
      ".avi",
      {},
      kFew},
     {"AviMpeg4",
-     Clip(20, 160, 120, 30, {"-c:v", "mpeg4", "-q:v", "3", "-g", "150", "-c:a", "mp3"}),
+     BarcodeClip(20, 160, 120, 30, {"-c:v", "mpeg4", "-q:v", "3", "-g", "150", "-c:a", "mp3"}),
      ".avi",
      {},
      kFew},
+    {"AviMpeg4BFramesXvidTagged",
+     BarcodeClip(
+         36, 160, 120, 30,
+         {"-c:v", "mpeg4", "-vtag", "XVID", "-bf", "2", "-q:v", "3", "-g", "300", "-c:a", "mp3"}),
+     ".avi",
+     {},
+     WithFirstSecond(kSweep)},
     {"AviH264",
-     Clip(20, 160, 120, 30, {"-c:v", "libx264", "-g", "150", "-c:a", "mp3"}),
+     BarcodeClip(20, 160, 120, 30, {"-c:v", "libx264", "-g", "150", "-c:a", "mp3"}),
      ".avi",
      {},
      kFew},
     {"Wmv",
-     Clip(20, 160, 120, 30, {"-c:v", "wmv2", "-q:v", "3", "-g", "150", "-c:a", "wmav2"}),
+     BarcodeClip(20, 160, 120, 30, {"-c:v", "wmv2", "-q:v", "3", "-g", "150", "-c:a", "wmav2"}),
      ".wmv",
      {},
      kFew},

@@ -29,6 +29,15 @@ QString BarcodeFilter() {
 
 }  // namespace
 
+ClipOptions BarcodeClip(double seconds, int width, int height, double fps, QStringList options) {
+  return {.seconds = seconds,
+          .width = width,
+          .height = height,
+          .fps = fps,
+          .frameBarcode = true,
+          .outputOptions = std::move(options)};
+}
+
 bool RunFfmpeg(const QStringList& arguments, QString* log) {
   QProcess ffmpeg;
   ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
@@ -128,10 +137,11 @@ std::optional<int> FirstFrameAtOrAfter(const QString& path, double start) {
       decodingTimes << fields[2].toDouble();
     }
   }
-  // Frames of an AVI whose codec reorders them carry no presentation time:
-  // the n-th frame shown is shown at the n-th decoding time, as a player
-  // shows it, not at the time the decoder gives it out.
-  if (!stamped) {
+  // AVI stores no presentation time (where a parser stamps some frames, it
+  // copies their decoding times): the n-th frame shown is shown at the n-th
+  // decoding time, as a player shows it, not at the time the decoder gives
+  // it out.
+  if (!stamped || Probe(path, "format=format_name") == "avi") {
     std::sort(decodingTimes.begin(), decodingTimes.end());
     frameTimes = decodingTimes.mid(0, frameTimes.size());
   }

@@ -29,6 +29,10 @@ struct ClipOptions {
   QStringList outputOptions;
 };
 
+// Options of a clip of `seconds` at `width` x `height` and `fps` with the
+// frame barcode, written with the output `options`.
+ClipOptions BarcodeClip(double seconds, int width, int height, double fps, QStringList options);
+
 // Writes the clip to `path`; returns false (and ffmpeg's output in `log`)
 // when ffmpeg failed.
 bool MakeClip(const QString& path, const ClipOptions& options, QString* log = nullptr);

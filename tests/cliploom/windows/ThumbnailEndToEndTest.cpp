@@ -38,6 +38,10 @@ const SourceKind kSources[] = {
      {"-c:v", "mpeg2video", "-q:v", "2", "-g", "50", "-bf", "2", "-c:a", "mp2", "-f", "vob"}},
     {"Wmv", "clip.wmv", {"-c:v", "wmv2", "-q:v", "3", "-g", "50", "-c:a", "wmav2"}},
     {"Avi", "clip.avi", {"-c:v", "mpeg4", "-q:v", "3", "-g", "50", "-c:a", "mp2"}},
+    // Reordered frames in AVI, which stores no showing times.
+    {"AviBFramesXvidTagged",
+     "clip.avi",
+     {"-c:v", "mpeg4", "-vtag", "XVID", "-bf", "2", "-q:v", "3", "-g", "50", "-c:a", "mp2"}},
 };
 
 class Editor {
