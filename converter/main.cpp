@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "converter/ArgumentRewrite.h"
+#include "converter/SegmentedConversion.h"
 #include "converter/StartProbe.h"
 #include "converter/TitleSpanProbe.h"
 
@@ -22,6 +24,12 @@ int main(int argc, char** argv) {
   std::vector<std::string> arguments =
       converter::RewriteArguments(std::vector<std::string>(argv + 1, argv + argc),
                                   converter::ProbeStart, converter::ProbeTitleSpan);
+  // A long conversion may run on every core, in runs of its own; every other
+  // line is ffmpeg's alone.
+  if (const auto conversion = converter::PlanSegmentedConversion(arguments))
+    if (const std::optional<int> exitCode = converter::RunSegmentedConversion(*conversion, ffmpeg))
+      return *exitCode;
+
   std::vector<char*> execArguments;
   execArguments.push_back(const_cast<char*>(ffmpeg.c_str()));
   for (std::string& argument : arguments) execArguments.push_back(argument.data());

@@ -1,0 +1,52 @@
+#include "converter/SegmentProbe.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <memory>
+
+namespace converter {
+namespace {
+
+struct InputCloser {
+  void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+};
+using Input = std::unique_ptr<AVFormatContext, InputCloser>;
+
+Input Open(const std::string& path) {
+  av_log_set_level(AV_LOG_QUIET);
+  AVFormatContext* opened = nullptr;
+  if (avformat_open_input(&opened, path.c_str(), nullptr, nullptr) < 0) return nullptr;
+  Input input(opened);
+  if (avformat_find_stream_info(input.get(), nullptr) < 0) return nullptr;
+  return input;
+}
+
+}  // namespace
+
+std::optional<SourceLength> ProbeSourceLength(const std::string& source) {
+  const Input input = Open(source);
+  if (!input || input->duration == AV_NOPTS_VALUE ||
+      av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0) < 0)
+    return std::nullopt;
+  return SourceLength{
+      static_cast<double>(input->duration) / AV_TIME_BASE,
+      av_find_best_stream(input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0};
+}
+
+std::optional<double> ProbeFirstPacketTime(const std::string& path) {
+  const Input input = Open(path);
+  if (!input || input->nb_streams == 0) return std::nullopt;
+  AVPacket* packet = av_packet_alloc();
+  std::optional<double> time;
+  while (!time && av_read_frame(input.get(), packet) >= 0) {
+    if (packet->stream_index == 0 && packet->pts != AV_NOPTS_VALUE)
+      time = av_q2d(input->streams[0]->time_base) * static_cast<double>(packet->pts);
+    av_packet_unref(packet);
+  }
+  av_packet_free(&packet);
+  return time;
+}
+
+}  // namespace converter

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace converter {
+
+// What a segmented conversion must know of its source before it starts.
+struct SourceLength {
+  // Seconds from the file's start time to its end, as the container tells.
+  double seconds = 0;
+  bool hasAudio = false;
+};
+
+// nullopt when the source cannot be read or has no video.
+std::optional<SourceLength> ProbeSourceLength(const std::string& source);
+
+// The time of the first packet of the first stream of `path`, in seconds;
+// nullopt when it cannot be read.
+std::optional<double> ProbeFirstPacketTime(const std::string& path);
+
+}  // namespace converter
