@@ -71,22 +71,30 @@ std::optional<SegmentableLine> ReadSegmentableLine(const std::vector<std::string
 }
 
 std::vector<std::string> VideoSegmentArguments(const SegmentableLine& line, const Segment& segment,
+                                               const SourceClock& clock,
                                                const std::string& output) {
   std::vector<std::string> arguments = QuietRun();
-  arguments.insert(arguments.end(),
-                   {"-nostats", "-progress", "pipe:1", "-copyts", "-start_at_zero"});
+  arguments.insert(arguments.end(), {"-nostats", "-progress", "pipe:1", "-copyts"});
   if (segment.seek > 0) arguments.insert(arguments.end(), {"-ss", FormatSeconds(segment.seek)});
   arguments.insert(arguments.end(), {"-i", line.source, "-map", "0:v:0"});
   // The cut follows the filters the line has (the deinterlacer sees the
   // frames on both sides of it) and comes before the frame rate conversion,
   // which then meets each frame as the single run does.
-  std::string bounds;
-  if (segment.start) bounds = "start=" + FormatSeconds(*segment.start - kBeforeFirstFrame);
-  if (segment.end)
-    bounds += (bounds.empty() ? "end=" : ":end=") + FormatSeconds(*segment.end - kBeforeFirstFrame);
+  const auto raw = [&](double seconds) {
+    return FormatSeconds(clock.fileStart + seconds - kBeforeFirstFrame);
+  };
   std::string filters = line.videoFilters;
-  if (!bounds.empty()) filters += (filters.empty() ? "trim=" : ",trim=") + bounds;
-  if (!filters.empty()) arguments.insert(arguments.end(), {"-vf", filters});
+  const auto add = [&filters](const std::string& filter) {
+    filters += (filters.empty() ? "" : ",") + filter;
+  };
+  if (segment.start && segment.end)
+    add("trim=start=" + raw(*segment.start) + ":end=" + raw(*segment.end));
+  else if (segment.start)
+    add("trim=start=" + raw(*segment.start));
+  else if (segment.end)
+    add("trim=end=" + raw(*segment.end));
+  add("setpts=PTS-" + FormatSeconds(clock.runStart) + "/TB");
+  arguments.insert(arguments.end(), {"-vf", filters});
   arguments.insert(arguments.end(), line.videoOptions.begin(), line.videoOptions.end());
   arguments.insert(arguments.end(), {"-r", line.frameRate, "-an", "-f", "mpeg1video", output});
   return arguments;

@@ -22,7 +22,6 @@ struct SegmentableLine {
   std::vector<std::string> audioOptions;
   // The output frame rate ("-r"), which the joined stream is read at.
   std::string frameRate;
-  bool hasAudio = false;
 };
 
 // The rewritten line when it is one the segments give exactly: one seekable
@@ -41,12 +40,21 @@ struct Segment {
   std::optional<double> end;
 };
 
+// The clocks of a source, on its raw time stamps: the file's start, from
+// which segments are counted, and the start of the single run's clock (the
+// earliest of the streams it converts).
+struct SourceClock {
+  double fileStart = 0;
+  double runStart = 0;
+};
+
 // ffmpeg's arguments for the runs of a segmented conversion. `output` is
 // where the run writes and the inputs are where it reads (file names or
-// "pipe:N"); time stamps are kept on the source's clock so that every run
-// converts a frame to the frame rate exactly as the single run would.
+// "pipe:N"). A segment keeps the source's raw time stamps to cut, then puts
+// its frames on the single run's clock, so that it converts them to the
+// frame rate exactly as the single run does.
 std::vector<std::string> VideoSegmentArguments(const SegmentableLine& line, const Segment& segment,
-                                               const std::string& output);
+                                               const SourceClock& clock, const std::string& output);
 // The sound, written with its time stamps moved `offset` seconds later so
 // that the container keeps those before zero.
 std::vector<std::string> SoundArguments(const SegmentableLine& line, double offset,

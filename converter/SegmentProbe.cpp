@@ -27,12 +27,20 @@ Input Open(const std::string& path) {
 
 std::optional<SourceLength> ProbeSourceLength(const std::string& source) {
   const Input input = Open(source);
-  if (!input || input->duration == AV_NOPTS_VALUE ||
-      av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0) < 0)
+  if (!input || input->duration == AV_NOPTS_VALUE) return std::nullopt;
+  const auto firstStart = [&](AVMediaType type) -> std::optional<double> {
+    for (unsigned i = 0; i < input->nb_streams; ++i) {
+      const AVStream* stream = input->streams[i];
+      if (stream->codecpar->codec_type != type) continue;
+      if (stream->start_time == AV_NOPTS_VALUE) return std::nullopt;
+      return av_q2d(stream->time_base) * static_cast<double>(stream->start_time);
+    }
     return std::nullopt;
-  return SourceLength{
-      static_cast<double>(input->duration) / AV_TIME_BASE,
-      av_find_best_stream(input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0};
+  };
+  const std::optional<double> videoStart = firstStart(AVMEDIA_TYPE_VIDEO);
+  if (!videoStart) return std::nullopt;
+  return SourceLength{static_cast<double>(input->duration) / AV_TIME_BASE, *videoStart,
+                      firstStart(AVMEDIA_TYPE_AUDIO)};
 }
 
 std::optional<double> ProbeFirstPacketTime(const std::string& path) {

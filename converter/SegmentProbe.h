@@ -9,7 +9,11 @@ namespace converter {
 struct SourceLength {
   // Seconds from the file's start time to its end, as the container tells.
   double seconds = 0;
-  bool hasAudio = false;
+  // The raw start times of the first video and the first audio stream (none
+  // without audio): ffmpeg counts a run's clock from the earliest of the
+  // streams it uses.
+  double videoStart = 0;
+  std::optional<double> audioStart;
 };
 
 // nullopt when the source cannot be read or has no video.

@@ -307,8 +307,9 @@ std::optional<SegmentedConversion> PlanSegmentedConversion(
   const std::optional<StartPoint> first = ProbeStart(line->source, 0);
   if (!first) return std::nullopt;
 
-  SegmentedConversion conversion{*line, {}, length->seconds, first->firstFrame};
-  conversion.line.hasAudio = length->hasAudio;
+  const double runStart = std::min(length->videoStart, length->audioStart.value_or(HUGE_VAL));
+  SegmentedConversion conversion{
+      *line, {}, length->seconds, {first->origin, runStart}, first->firstFrame, length->audioStart};
   Segment segment;
   for (const double point : SplitPoints(length->seconds, cores)) {
     const std::optional<StartPoint> start = ProbeStart(line->source, point);
@@ -363,12 +364,13 @@ std::optional<int> RunSegmentedConversion(const SegmentedConversion& conversion,
     for (std::size_t k = 0; k < parts; ++k) {
       const std::string name =
           "part " + std::to_string(k + 1) + " of " + std::to_string(parts) + " of the picture";
-      if (!encoding.Start(name, ffmpeg,
-                          VideoSegmentArguments(line, conversion.segments[k], "pipe:3"),
-                          {temporary[k]}))
+      if (!encoding.Start(
+              name, ffmpeg,
+              VideoSegmentArguments(line, conversion.segments[k], conversion.clock, "pipe:3"),
+              {temporary[k]}))
         break;
     }
-    if (line.hasAudio)
+    if (conversion.soundStart)
       encoding.Start("the sound", ffmpeg, SoundArguments(line, kSoundOffset, "pipe:3"),
                      {temporary[parts]});
     const Runs::Outcome outcome = encoding.Wait();
@@ -378,14 +380,17 @@ std::optional<int> RunSegmentedConversion(const SegmentedConversion& conversion,
   // The single run's encoder hands out each frame a frame before it is
   // shown, and its multiplexer moves both streams later until nothing starts
   // before zero; the same moves put sound and picture where it puts them.
-  const double videoStart = std::nearbyint(conversion.firstFrame * rate) / rate - 1 / rate;
+  const SourceClock& clock = conversion.clock;
+  const double firstFrame = clock.fileStart + conversion.firstFrame - clock.runStart;
+  const double videoStart = std::nearbyint(firstFrame * rate) / rate - 1 / rate;
   std::optional<std::string> sound;
   double soundStart = videoStart;
-  if (line.hasAudio) {
+  if (conversion.soundStart) {
     sound = ProcFile(3 + static_cast<int>(parts));
     const std::optional<double> written = ProbeFirstPacketTime(ProcFile(temporary[parts]));
     if (!written) return failed(Runs::Outcome::kFailed);
-    soundStart = *written - kSoundOffset;
+    // The sound's run counts its clock from the sound's own start.
+    soundStart = *written - kSoundOffset + *conversion.soundStart - clock.runStart;
   }
   const double earliest = std::min(videoStart, soundStart);
   std::vector<std::string> videoParts;

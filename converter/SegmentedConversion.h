@@ -14,8 +14,11 @@ struct SegmentedConversion {
   SegmentableLine line;
   std::vector<Segment> segments;
   double seconds = 0;
-  // The first frame shown, on the source's clock.
+  SourceClock clock;
+  // The first frame shown, on the source's clock (0 at the file's start).
   double firstFrame = 0;
+  // The raw start time of the sound, where the source has sound.
+  std::optional<double> soundStart;
 };
 
 // The one place that decides whether a rewritten line runs in segments: the
