@@ -43,6 +43,32 @@ std::optional<SourceLength> ProbeSourceLength(const std::string& source) {
                       firstStart(AVMEDIA_TYPE_AUDIO)};
 }
 
+bool HasSteadyClock(const std::string& source) {
+  // Steps beyond these are no frame's own: a clock reset or a gap.
+  constexpr double kLargestStepBack = 0.5;
+  constexpr double kLargestLeap = 5.0;
+  const Input input = Open(source);
+  if (!input) return false;
+  const int video = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  if (video < 0) return false;
+  for (unsigned i = 0; i < input->nb_streams; ++i)
+    if (static_cast<int>(i) != video) input->streams[i]->discard = AVDISCARD_ALL;
+  const double tick = av_q2d(input->streams[video]->time_base);
+  AVPacket* packet = av_packet_alloc();
+  std::optional<double> last;
+  bool steady = true;
+  while (steady && av_read_frame(input.get(), packet) >= 0) {
+    if (packet->stream_index == video && packet->dts != AV_NOPTS_VALUE) {
+      const double time = tick * static_cast<double>(packet->dts);
+      steady = !last || (time > *last - kLargestStepBack && time < *last + kLargestLeap);
+      last = time;
+    }
+    av_packet_unref(packet);
+  }
+  av_packet_free(&packet);
+  return steady;
+}
+
 std::optional<double> ProbeFirstPacketTime(const std::string& path) {
   const Input input = Open(path);
   if (!input || input->nb_streams == 0) return std::nullopt;

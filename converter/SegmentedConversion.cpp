@@ -303,7 +303,7 @@ std::optional<SegmentedConversion> PlanSegmentedConversion(
       EnvironmentNumber("LOOM_SEGMENT_MIN_SECONDS").value_or(kShortestSegmented);
   if (cores < 2) return std::nullopt;
   const std::optional<SourceLength> length = ProbeSourceLength(line->source);
-  if (!length || length->seconds < shortest) return std::nullopt;
+  if (!length || length->seconds < shortest || !HasSteadyClock(line->source)) return std::nullopt;
   const std::optional<StartPoint> first = ProbeStart(line->source, 0);
   if (!first) return std::nullopt;
 
@@ -374,7 +374,10 @@ std::optional<int> RunSegmentedConversion(const SegmentedConversion& conversion,
       encoding.Start("the sound", ffmpeg, SoundArguments(line, kSoundOffset, "pipe:3"),
                      {temporary[parts]});
     const Runs::Outcome outcome = encoding.Wait();
-    if (outcome != Runs::Outcome::kDone) return failed(outcome);
+    if (outcome != Runs::Outcome::kDone) {
+      encoding.EndAll();
+      return failed(outcome);
+    }
   }
 
   // The single run's encoder hands out each frame a frame before it is
@@ -388,7 +391,10 @@ std::optional<int> RunSegmentedConversion(const SegmentedConversion& conversion,
   if (conversion.soundStart) {
     sound = ProcFile(3 + static_cast<int>(parts));
     const std::optional<double> written = ProbeFirstPacketTime(ProcFile(temporary[parts]));
-    if (!written) return failed(Runs::Outcome::kFailed);
+    if (!written) {
+      std::fprintf(stderr, "lib/ffmpeg: the sound's run wrote no sound\n");
+      return failed(Runs::Outcome::kFailed);
+    }
     // The sound's run counts its clock from the sound's own start.
     soundStart = *written - kSoundOffset + *conversion.soundStart - clock.runStart;
   }
@@ -406,7 +412,10 @@ std::optional<int> RunSegmentedConversion(const SegmentedConversion& conversion,
       MultiplexArguments(line, videoParts, videoStart - earliest, sound, soundStart - earliest),
       files);
   const Runs::Outcome outcome = multiplexing.Wait();
-  if (outcome != Runs::Outcome::kDone) return failed(outcome);
+  if (outcome != Runs::Outcome::kDone) {
+    multiplexing.EndAll();
+    return failed(outcome);
+  }
   report.Show(true);
   return 0;
 }
