@@ -41,10 +41,15 @@ class SegmentedConversion : public ::testing::Test {
  protected:
   SegmentedConversion() { testing_support::RunBuiltFrontLogging(runner, log); }
 
-  // Converts `source` with DiscLoom's line, in segments or in one run.
-  QString Convert(const QString& source, bool segmented) {
+  // Converts `source` with DiscLoom's line, the front told to split from
+  // `shortest` seconds on (by default: from none or never), and expects it
+  // to have run in segments or in one run.
+  QString Convert(const QString& source, bool segmented, const QByteArray& shortest = {}) {
     const QString output = folder(segmented ? "segmented.mpg" : "single.mpg");
-    const ScopedEnvironment shortest("LOOM_SEGMENT_MIN_SECONDS", segmented ? "0" : "1e9");
+    const QByteArray splitFrom = !shortest.isEmpty() ? shortest
+                                 : segmented         ? QByteArray("0")
+                                                     : QByteArray("1e9");
+    const ScopedEnvironment shortestSplit("LOOM_SEGMENT_MIN_SECONDS", splitFrom);
     const ScopedEnvironment parts("LOOM_SEGMENT_COUNT", kParts);
     log.clear();
     runner.CommandLine =
@@ -119,6 +124,24 @@ TEST_F(SegmentedConversion, KeepsFlashesWithBeepsAndTheToneWithoutSeams) {
   const int ownStep = testing_support::LargestSampleStep(Convert(tone, false));
   ASSERT_GT(ownStep, 0);
   EXPECT_LE(testing_support::LargestSampleStep(Convert(tone, true)), ownStep);
+}
+
+TEST_F(SegmentedConversion, LeavesASourceWhoseClockRestartsToOneRun) {
+  // The editor's joint file: cuts put end to end, each with its own clock
+  // from zero. A seek by time cannot find a part of it, so it stays whole.
+  const QString cut = folder("cut.mpg");
+  QString makerLog;
+  ASSERT_TRUE(
+      testing_support::MakeClip(cut, {.seconds = 4, .outputOptions = {"-f", "mpeg"}}, &makerLog))
+      << makerLog.toStdString();
+  QFile joint(folder("joint.mpg"));
+  QFile part(cut);
+  ASSERT_TRUE(joint.open(QIODevice::WriteOnly) && part.open(QIODevice::ReadOnly));
+  const QByteArray bytes = part.readAll();
+  joint.write(bytes + bytes + bytes);
+  joint.close();
+  const QString output = Convert(joint.fileName(), /*segmented=*/false, "0");
+  EXPECT_NEAR(testing_support::CountVideoFrames(output), 3 * 4 * 30, 6);
 }
 
 // The processes whose parent is `parent`.
