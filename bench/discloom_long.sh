@@ -7,6 +7,9 @@
 
 long_seconds=${BENCH_LONG_SECONDS:-600}
 long_pairs=${BENCH_LONG_PAIRS:-3}
+# One core gains nothing from splitting (the front runs ffmpeg alone there):
+# fewer pairs tell that.
+long_pairs_one_core=${BENCH_LONG_PAIRS_ONE_CORE:-1}
 long="$work/VIDEO_TS/VTS_02_1.VOB"
 mkdir -p "$work/long"
 
@@ -37,10 +40,12 @@ discloom_long() {
 declare -A long_ratio
 for cores in 1 2; do
   pin=(taskset -c "$(seq -s, 0 $((cores - 1)))")
+  pairs_here=$long_pairs
+  ((cores == 1)) && pairs_here=$long_pairs_one_core
   echo
-  echo "timing $long_pairs pairs on $cores core(s) (${pin[*]}; DiscLoom over the long stream /" \
+  echo "timing $pairs_here pairs on $cores core(s) (${pin[*]}; DiscLoom over the long stream /" \
     "plain ffmpeg on it), load average before: $(load_average)"
-  run_pairs "$long_pairs" plain_long discloom_long
+  run_pairs "$pairs_here" plain_long discloom_long
   long_ratio[$cores]=$(ratio_median)
   echo "  time: DiscLoom process $(median "${ours_ms[@]}") ms, plain ffmpeg" \
     "$(median "${base_ms[@]}") ms (medians); load average after: $(load_average)"

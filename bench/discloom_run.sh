@@ -24,8 +24,8 @@
 # source's frames as the conversion takes them.
 #
 # Sizes for trying it out: BENCH_VOB_COUNT (5), BENCH_VOB_SECONDS (60),
-# BENCH_PAIRS (5), BENCH_LONG_SECONDS (600), BENCH_LONG_PAIRS (3); BENCH_LONG_ONLY=1
-# skips the five files.
+# BENCH_PAIRS (5), BENCH_LONG_SECONDS (600), BENCH_LONG_PAIRS (3),
+# BENCH_LONG_PAIRS_ONE_CORE (1); BENCH_LONG_ONLY=1 skips the five files.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
