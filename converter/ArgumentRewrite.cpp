@@ -4,13 +4,13 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdint>
-#include <cstdio>
 #include <iterator>
 #include <optional>
 #include <regex>
 #include <string_view>
 #include <utility>
+
+#include "converter/SecondsText.h"
 
 namespace converter {
 
@@ -294,18 +294,6 @@ std::optional<double> ParseSeconds(std::string_view text) {
     text.remove_prefix(colon + 1);
   }
   return std::nullopt;
-}
-
-// Whole microseconds as seconds in plain decimals, without trailing zeros;
-// microseconds are the unit ffmpeg reads times in.
-std::string FormatMicroseconds(std::int64_t microseconds) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%lld.%06lld", static_cast<long long>(microseconds / 1000000),
-                static_cast<long long>(microseconds % 1000000));
-  std::string result = text;
-  result.erase(result.find_last_not_of('0') + 1);
-  if (result.back() == '.') result.pop_back();
-  return result;
 }
 
 struct SeekSplit {

@@ -18,6 +18,7 @@
 #include "converter/DiscInput.h"
 #include "converter/DiscReader.h"
 #include "converter/FramePicture.h"
+#include "converter/SegmentedConversion.h"
 #include "converter/StartProbe.h"
 #include "converter/TitleSpanProbe.h"
 
@@ -41,6 +42,13 @@ int main(int argc, char** argv) {
            : converter::RewriteArguments(given, converter::ProbeStart, converter::ProbeTitleSpan);
   if (!disc) {
     if (const std::optional<int> status = converter::WriteFramePicture(arguments)) return *status;
+    // A long conversion may run on every core, in runs of its own; every
+    // other line is ffmpeg's alone.
+    if (const auto conversion = converter::PlanSegmentedConversion(arguments)) {
+      if (const std::optional<int> exitCode =
+              converter::RunSegmentedConversion(*conversion, ffmpeg))
+        return *exitCode;
+    }
   }
   std::vector<char*> execArguments;
   execArguments.push_back(const_cast<char*>(ffmpeg.c_str()));

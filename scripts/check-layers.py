@@ -45,9 +45,10 @@ LAYERS = [
     # Helpers with no other of our libraries below them.
     ["platform_process", "converter_rules", "converter_probe", "converter_picture",
      "cliploom_join", "platform_dvd"],
-    # The helpers of both programs (they read the process runner's codes), and
-    # the front's disc reader (it reads through the disc library).
-    ["common", "converter_disc"],
+    # The helpers of both programs (they read the process runner's codes), the
+    # front's disc reader (it reads through the disc library) and its runs
+    # over the cores (they probe the source).
+    ["common", "converter_disc", "converter_segmented"],
     # The platform's implementations.
     ["platform_system", "platform_media"],
     # The programs' logic, and the widgets the windows are made of.
@@ -66,7 +67,7 @@ FORBIDDEN = {
     **{name: (MPV, WIDGETS) for name in (
         "platform_prompts", "platform_media_device", "common", "platform_process",
         "platform_system", "converter_rules", "converter_probe", "cliploom_join",
-        "platform_dvd", "converter_disc", "converter_picture",
+        "platform_dvd", "converter_disc", "converter_picture", "converter_segmented",
         "cliploom_core", "discloom_core", "test_support",
         "test_main_core")},
     "platform_media": (WIDGETS,),

@@ -120,4 +120,13 @@ double LargestFlashToBeepDistance(const QString& path) {
   return largest;
 }
 
+int LargestSampleStep(const QString& path) {
+  const QByteArray sound = MonoSound(path);
+  const auto* samples = reinterpret_cast<const qint16*>(sound.constData());
+  int largest = 0;
+  for (qsizetype i = 1; i < sound.size() / 2; ++i)
+    largest = std::max(largest, std::abs(samples[i] - samples[i - 1]));
+  return largest;
+}
+
 }  // namespace testing_support

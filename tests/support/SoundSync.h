@@ -37,4 +37,9 @@ double DecodedSoundSeconds(const QString& path);
 // when there are none or their numbers differ (sound piled up or lost).
 double LargestFlashToBeepDistance(const QString& path);
 
+// The largest step between two neighbouring samples of the sound of `path`
+// decoded to one channel: a tone has a step of its own, and a seam where the
+// sound breaks off and starts again steps further.
+int LargestSampleStep(const QString& path);
+
 }  // namespace testing_support

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace converter {
+
+// A conversion spread over the cores: the picture is cut into time segments
+// that are encoded side by side as MPEG-1 video elementary streams and joined
+// at their sequence headers; the sound is encoded once, in one pass, so that
+// it has no seam; a last run multiplexes both into the output by copying.
+//
+// The line as the front hands it to ffmpeg, read for such a conversion.
+struct SegmentableLine {
+  std::string source;
+  std::string output;
+  // The output's options for the picture (its filter chain apart) and the
+  // sound, as the line gives them.
+  std::string videoFilters;
+  std::vector<std::string> videoOptions;
+  std::vector<std::string> audioOptions;
+  // The output frame rate ("-r"), which the joined stream is read at.
+  std::string frameRate;
+};
+
+// The rewritten line when it is one the segments give exactly: one seekable
+// file in, one MPEG-1 program stream with MPEG-1 video out at a fixed frame
+// rate, overwriting, the whole input (no start, length or frame count), and
+// only options whose meaning is known to hold per segment. nullopt keeps the
+// line single-process.
+std::optional<SegmentableLine> ReadSegmentableLine(const std::vector<std::string>& arguments);
+
+// One segment of the picture: decoding begins at `seek` (0: at the
+// beginning), and the segment holds the frames shown from `start` up to
+// `end` (none: to the end), on the source's own clock (0 at its start time).
+struct Segment {
+  double seek = 0;
+  std::optional<double> start;
+  std::optional<double> end;
+};
+
+// The clocks of a source, on its raw time stamps: the file's start, from
+// which segments are counted, and the start of the single run's clock (the
+// earliest of the streams it converts).
+struct SourceClock {
+  double fileStart = 0;
+  double runStart = 0;
+};
+
+// ffmpeg's arguments for the runs of a segmented conversion. `output` is
+// where the run writes and the inputs are where it reads (file names or
+// "pipe:N"). A segment keeps the source's raw time stamps to cut, then puts
+// its frames on the single run's clock, so that it converts them to the
+// frame rate exactly as the single run does.
+std::vector<std::string> VideoSegmentArguments(const SegmentableLine& line, const Segment& segment,
+                                               const SourceClock& clock, const std::string& output);
+// The sound, written with its time stamps moved `offset` seconds later so
+// that the container keeps those before zero.
+std::vector<std::string> SoundArguments(const SegmentableLine& line, double offset,
+                                        const std::string& output);
+// The joined picture and the sound copied into the output, each moved later
+// by its offset in seconds from the start of its file. The raw picture
+// carries no time stamps: each frame is stamped one frame apart and shown a
+// frame after it is decoded, as its encoder gives it.
+std::vector<std::string> MultiplexArguments(const SegmentableLine& line,
+                                            const std::vector<std::string>& videoParts,
+                                            double videoOffset,
+                                            const std::optional<std::string>& sound,
+                                            double soundOffset);
+
+// The time points at which `seconds` of source are split into `count` parts
+// of equal length (count - 1 of them).
+std::vector<double> SplitPoints(double seconds, int count);
+
+}  // namespace converter

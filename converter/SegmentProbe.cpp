@@ -1,0 +1,86 @@
+#include "converter/SegmentProbe.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <memory>
+
+namespace converter {
+namespace {
+
+struct InputCloser {
+  void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+};
+using Input = std::unique_ptr<AVFormatContext, InputCloser>;
+
+Input Open(const std::string& path) {
+  av_log_set_level(AV_LOG_QUIET);
+  AVFormatContext* opened = nullptr;
+  if (avformat_open_input(&opened, path.c_str(), nullptr, nullptr) < 0) return nullptr;
+  Input input(opened);
+  if (avformat_find_stream_info(input.get(), nullptr) < 0) return nullptr;
+  return input;
+}
+
+}  // namespace
+
+std::optional<SourceLength> ProbeSourceLength(const std::string& source) {
+  const Input input = Open(source);
+  if (!input || input->duration == AV_NOPTS_VALUE) return std::nullopt;
+  const auto firstStart = [&](AVMediaType type) -> std::optional<double> {
+    for (unsigned i = 0; i < input->nb_streams; ++i) {
+      const AVStream* stream = input->streams[i];
+      if (stream->codecpar->codec_type != type) continue;
+      if (stream->start_time == AV_NOPTS_VALUE) return std::nullopt;
+      return av_q2d(stream->time_base) * static_cast<double>(stream->start_time);
+    }
+    return std::nullopt;
+  };
+  const std::optional<double> videoStart = firstStart(AVMEDIA_TYPE_VIDEO);
+  if (!videoStart) return std::nullopt;
+  return SourceLength{static_cast<double>(input->duration) / AV_TIME_BASE, *videoStart,
+                      firstStart(AVMEDIA_TYPE_AUDIO)};
+}
+
+bool HasSteadyClock(const std::string& source) {
+  // Steps beyond these are no frame's own: a clock reset or a gap.
+  constexpr double kLargestStepBack = 0.5;
+  constexpr double kLargestLeap = 5.0;
+  const Input input = Open(source);
+  if (!input) return false;
+  const int video = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  if (video < 0) return false;
+  for (unsigned i = 0; i < input->nb_streams; ++i)
+    if (static_cast<int>(i) != video) input->streams[i]->discard = AVDISCARD_ALL;
+  const double tick = av_q2d(input->streams[video]->time_base);
+  AVPacket* packet = av_packet_alloc();
+  std::optional<double> last;
+  bool steady = true;
+  while (steady && av_read_frame(input.get(), packet) >= 0) {
+    if (packet->stream_index == video && packet->dts != AV_NOPTS_VALUE) {
+      const double time = tick * static_cast<double>(packet->dts);
+      steady = !last || (time > *last - kLargestStepBack && time < *last + kLargestLeap);
+      last = time;
+    }
+    av_packet_unref(packet);
+  }
+  av_packet_free(&packet);
+  return steady;
+}
+
+std::optional<double> ProbeFirstPacketTime(const std::string& path) {
+  const Input input = Open(path);
+  if (!input || input->nb_streams == 0) return std::nullopt;
+  AVPacket* packet = av_packet_alloc();
+  std::optional<double> time;
+  while (!time && av_read_frame(input.get(), packet) >= 0) {
+    if (packet->stream_index == 0 && packet->pts != AV_NOPTS_VALUE)
+      time = av_q2d(input->streams[0]->time_base) * static_cast<double>(packet->pts);
+    av_packet_unref(packet);
+  }
+  av_packet_free(&packet);
+  return time;
+}
+
+}  // namespace converter

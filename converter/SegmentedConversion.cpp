@@ -1,0 +1,423 @@
+#include "converter/SegmentedConversion.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "converter/ChildProcess.h"
+#include "converter/SegmentProbe.h"
+#include "converter/SegmentProgress.h"
+#include "converter/StartProbe.h"
+
+namespace converter {
+namespace {
+
+// Outputs shorter than this gain too little from more cores to pay for
+// starting more runs.
+constexpr double kShortestSegmented = 60.0;
+// The sound is written this much later than its own time stamps, so that the
+// container keeps those before zero (a sound encoder may start early).
+constexpr double kSoundOffset = 10.0;
+// How often the summed progress is written at most.
+constexpr auto kProgressInterval = std::chrono::milliseconds(500);
+// The front's exit code when a run failed; 255 when a signal ended it, as
+// ffmpeg's own.
+constexpr int kFailed = 1;
+constexpr int kSignalled = 255;
+
+std::optional<double> EnvironmentNumber(const char* name) {
+  const char* text = std::getenv(name);
+  if (!text || !*text) return std::nullopt;
+  char* end = nullptr;
+  const double value = std::strtod(text, &end);
+  if (*end) return std::nullopt;
+  return value;
+}
+
+int CoreCount() {
+  if (const std::optional<double> count = EnvironmentNumber("LOOM_SEGMENT_COUNT"))
+    return static_cast<int>(*count);
+  cpu_set_t cores;
+  if (::sched_getaffinity(0, sizeof cores, &cores) != 0) return 1;
+  return CPU_COUNT(&cores);
+}
+
+bool IsSeekableFile(const std::string& path) {
+  struct stat facts {};
+  return ::stat(path.c_str(), &facts) == 0 && S_ISREG(facts.st_mode);
+}
+
+// "30", "30000/1001" or "29.97" as frames a second; 0 when unreadable.
+double FramesPerSecond(const std::string& rate) {
+  const std::size_t slash = rate.find('/');
+  const double numerator = std::atof(rate.substr(0, slash).c_str());
+  const double denominator = slash == std::string::npos ? 1 : std::atof(rate.c_str() + slash + 1);
+  return denominator > 0 ? numerator / denominator : 0;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Unnamed files in one folder: they have no name to leave behind and vanish
+// with their last descriptor, also when the front is killed.
+class TemporaryFiles {
+ public:
+  TemporaryFiles() = default;
+  TemporaryFiles(const TemporaryFiles&) = delete;
+  TemporaryFiles& operator=(const TemporaryFiles&) = delete;
+  ~TemporaryFiles() {
+    for (const int file : files_) ::close(file);
+  }
+
+  // Beside the output, else in the temporary folder; false when neither
+  // takes unnamed files.
+  bool Make(const std::string& output, std::size_t count) {
+    const char* temporary = std::getenv("TMPDIR");
+    for (const std::string& folder :
+         {DirectoryOf(output), std::string(temporary && *temporary ? temporary : "/tmp")}) {
+      for (const int file : files_) ::close(file);
+      files_.clear();
+      while (files_.size() < count) {
+        const int file = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (file < 0) break;
+        files_.push_back(file);
+      }
+      if (files_.size() == count) return true;
+    }
+    return false;
+  }
+  int operator[](std::size_t index) const { return files_[index]; }
+
+ private:
+  std::vector<int> files_;
+};
+
+// Text that arrives in pieces, handed on in whole lines.
+class LineBuffer {
+ public:
+  template <typename Handle>
+  void Add(const char* bytes, std::size_t size, Handle handle) {
+    text_.append(bytes, size);
+    std::size_t end;
+    while ((end = text_.find_first_of("\r\n")) != std::string::npos) {
+      if (end > 0) handle(text_.substr(0, end));
+      text_.erase(0, end + 1);
+    }
+  }
+
+ private:
+  std::string text_;
+};
+
+// The summed progress on standard error, at most every kProgressInterval
+// and once more at the end.
+class ProgressReport {
+ public:
+  explicit ProgressReport(SegmentProgress& progress) : progress_(progress) {}
+  SegmentProgress& Progress() { return progress_; }
+  void Show(bool last) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!last && now - shown_ < kProgressInterval) return;
+    shown_ = now;
+    const double elapsed = std::chrono::duration<double>(now - started_).count();
+    std::fprintf(stderr, "%s%c", progress_.StatisticsLine(elapsed).c_str(), last ? '\n' : '\r');
+    std::fflush(stderr);
+  }
+
+ private:
+  SegmentProgress& progress_;
+  const std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point shown_{};
+};
+
+// The runs of one step, watched until they have all ended or one failed.
+class Runs {
+ public:
+  struct Run {
+    std::string name;
+    ChildProcess process;
+    LineBuffer output;
+    LineBuffer errors;
+    bool ended = false;
+    int status = 0;
+  };
+
+  Runs(int signals, ProgressReport* report) : signals_(signals), report_(report) {}
+  ~Runs() { EndAll(); }
+  Runs(const Runs&) = delete;
+  Runs& operator=(const Runs&) = delete;
+
+  bool Start(const std::string& name, const std::string& program,
+             const std::vector<std::string>& arguments, const std::vector<int>& files) {
+    runs_.push_back(Run{name, StartChild(program, arguments, files)});
+    if (runs_.back().process.pid > 0) return true;
+    std::fprintf(stderr, "lib/ffmpeg: cannot start %s for %s: %s\n", program.c_str(), name.c_str(),
+                 std::strerror(errno));
+    runs_.back().ended = true;
+    runs_.back().status = 127 << 8;
+    return false;
+  }
+
+  enum class Outcome { kDone, kFailed, kSignalled };
+
+  // Forwards the runs' error lines, feeds their progress, and waits until all
+  // ended well, one failed (the others are then ended), or a signal came.
+  Outcome Wait() {
+    for (;;) {
+      if (const Run* failed = FirstFailed()) {
+        EndAll();
+        Report(*failed);
+        return Outcome::kFailed;
+      }
+      if (AllEnded()) return Outcome::kDone;
+      std::vector<pollfd> watched = {{signals_, POLLIN, 0}};
+      std::vector<std::pair<Run*, bool>> owners = {{nullptr, false}};
+      for (Run& run : runs_) {
+        for (const bool isOutput : {true, false}) {
+          const int file = isOutput ? run.process.output : run.process.errors;
+          if (file < 0) continue;
+          watched.push_back({file, POLLIN, 0});
+          owners.emplace_back(&run, isOutput);
+        }
+      }
+      if (watched.size() == 1) {
+        ReapEnded();
+        continue;
+      }
+      if (::poll(watched.data(), watched.size(), 500) < 0 && errno != EINTR) return Fail();
+      if (watched[0].revents) return Outcome::kSignalled;
+      for (std::size_t i = 1; i < watched.size(); ++i)
+        if (watched[i].revents) Drain(*owners[i].first, owners[i].second);
+      if (report_) report_->Show(false);
+      ReapEnded();
+    }
+  }
+
+  // Kills every run that has not ended and waits for it.
+  void EndAll() {
+    for (Run& run : runs_)
+      if (!run.ended) ::kill(run.process.pid, SIGKILL);
+    for (Run& run : runs_) {
+      if (!run.ended) ::waitpid(run.process.pid, &run.status, 0);
+      run.ended = true;
+      CloseFiles(run);
+    }
+  }
+
+ private:
+  Outcome Fail() {
+    EndAll();
+    return Outcome::kFailed;
+  }
+
+  static void CloseFiles(Run& run) {
+    for (int* file : {&run.process.output, &run.process.errors}) {
+      if (*file >= 0) ::close(*file);
+      *file = -1;
+    }
+  }
+
+  void Drain(Run& run, bool isOutput) {
+    int& file = isOutput ? run.process.output : run.process.errors;
+    char bytes[4096];
+    const ssize_t size = ::read(file, bytes, sizeof bytes);
+    if (size <= 0) {
+      ::close(file);
+      file = -1;
+      return;
+    }
+    const std::size_t index = static_cast<std::size_t>(&run - runs_.data());
+    if (isOutput) {
+      run.output.Add(bytes, static_cast<std::size_t>(size), [&](const std::string& line) {
+        if (report_) report_->Progress().Read(index, line);
+      });
+    } else {
+      // The runs' own error lines go on as they are, so that whoever reads
+      // the front's output sees what ffmpeg says of the source.
+      run.errors.Add(bytes, static_cast<std::size_t>(size),
+                     [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+    }
+  }
+
+  void ReapEnded() {
+    for (Run& run : runs_) {
+      if (run.ended || run.process.output >= 0 || run.process.errors >= 0) continue;
+      ::waitpid(run.process.pid, &run.status, 0);
+      run.ended = true;
+    }
+  }
+
+  const Run* FirstFailed() const {
+    for (const Run& run : runs_)
+      if (run.ended && run.status != 0) return &run;
+    return nullptr;
+  }
+
+  bool AllEnded() const {
+    for (const Run& run : runs_)
+      if (!run.ended) return false;
+    return true;
+  }
+
+  static void Report(const Run& run) {
+    if (WIFSIGNALED(run.status))
+      std::fprintf(stderr, "lib/ffmpeg: %s was ended by signal %d\n", run.name.c_str(),
+                   WTERMSIG(run.status));
+    else
+      std::fprintf(stderr, "lib/ffmpeg: %s failed with exit code %d\n", run.name.c_str(),
+                   WEXITSTATUS(run.status));
+  }
+
+  int signals_;
+  ProgressReport* report_;
+  std::vector<Run> runs_;
+};
+
+std::string ProcFile(int descriptor) { return "/proc/self/fd/" + std::to_string(descriptor); }
+
+}  // namespace
+
+std::optional<SegmentedConversion> PlanSegmentedConversion(
+    const std::vector<std::string>& arguments) {
+  std::optional<SegmentableLine> line = ReadSegmentableLine(arguments);
+  if (!line || !IsSeekableFile(line->source) || FramesPerSecond(line->frameRate) <= 0)
+    return std::nullopt;
+  const int cores = CoreCount();
+  const double shortest =
+      EnvironmentNumber("LOOM_SEGMENT_MIN_SECONDS").value_or(kShortestSegmented);
+  if (cores < 2) return std::nullopt;
+  const std::optional<SourceLength> length = ProbeSourceLength(line->source);
+  if (!length || length->seconds < shortest || !HasSteadyClock(line->source)) return std::nullopt;
+  const std::optional<StartPoint> first = ProbeStart(line->source, 0);
+  if (!first) return std::nullopt;
+
+  const double runStart = std::min(length->videoStart, length->audioStart.value_or(HUGE_VAL));
+  SegmentedConversion conversion{
+      *line, {}, length->seconds, {first->origin, runStart}, first->firstFrame, length->audioStart};
+  Segment segment;
+  for (const double point : SplitPoints(length->seconds, cores)) {
+    const std::optional<StartPoint> start = ProbeStart(line->source, point);
+    if (!start || start->firstFrame <= segment.start.value_or(first->firstFrame))
+      return std::nullopt;
+    segment.end = start->firstFrame;
+    conversion.segments.push_back(segment);
+    segment = Segment{start->seek, start->firstFrame, std::nullopt};
+  }
+  conversion.segments.push_back(segment);
+  return conversion;
+}
+
+std::optional<int> RunSegmentedConversion(const SegmentedConversion& conversion,
+                                          const std::string& ffmpeg) {
+  const SegmentableLine& line = conversion.line;
+  const std::size_t parts = conversion.segments.size();
+  TemporaryFiles temporary;
+  if (!temporary.Make(line.output, parts + 1)) return std::nullopt;
+
+  sigset_t ending;
+  ::sigemptyset(&ending);
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) ::sigaddset(&ending, signal);
+  ::sigprocmask(SIG_BLOCK, &ending, nullptr);
+  const int signals = ::signalfd(-1, &ending, SFD_CLOEXEC | SFD_NONBLOCK);
+  if (signals < 0) {
+    ::sigprocmask(SIG_UNBLOCK, &ending, nullptr);  // ffmpeg would inherit the mask
+    return std::nullopt;
+  }
+
+  // The output is made at once, as a single run does, so that a folder that
+  // cannot take it fails the conversion before the work.
+  const int output = ::open(line.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (output < 0) {
+    std::fprintf(stderr, "%s: %s\n", line.output.c_str(), std::strerror(errno));
+    return kFailed;
+  }
+  ::close(output);
+  const auto failed = [&](Runs::Outcome outcome) {
+    ::unlink(line.output.c_str());
+    return outcome == Runs::Outcome::kSignalled ? kSignalled : kFailed;
+  };
+
+  const double rate = FramesPerSecond(line.frameRate);
+  std::vector<double> lengths;
+  for (const Segment& segment : conversion.segments)
+    lengths.push_back(segment.end.value_or(conversion.seconds) - segment.start.value_or(0));
+  SegmentProgress progress(lengths, rate);
+  ProgressReport report(progress);
+  {
+    Runs encoding(signals, &report);
+    for (std::size_t k = 0; k < parts; ++k) {
+      const std::string name =
+          "part " + std::to_string(k + 1) + " of " + std::to_string(parts) + " of the picture";
+      if (!encoding.Start(
+              name, ffmpeg,
+              VideoSegmentArguments(line, conversion.segments[k], conversion.clock, "pipe:3"),
+              {temporary[k]}))
+        break;
+    }
+    if (conversion.soundStart)
+      encoding.Start("the sound", ffmpeg, SoundArguments(line, kSoundOffset, "pipe:3"),
+                     {temporary[parts]});
+    const Runs::Outcome outcome = encoding.Wait();
+    if (outcome != Runs::Outcome::kDone) {
+      encoding.EndAll();
+      return failed(outcome);
+    }
+  }
+
+  // The single run's encoder hands out each frame a frame before it is
+  // shown, and its multiplexer moves both streams later until nothing starts
+  // before zero; the same moves put sound and picture where it puts them.
+  const SourceClock& clock = conversion.clock;
+  const double firstFrame = clock.fileStart + conversion.firstFrame - clock.runStart;
+  const double videoStart = std::nearbyint(firstFrame * rate) / rate - 1 / rate;
+  std::optional<std::string> sound;
+  double soundStart = videoStart;
+  if (conversion.soundStart) {
+    sound = ProcFile(3 + static_cast<int>(parts));
+    const std::optional<double> written = ProbeFirstPacketTime(ProcFile(temporary[parts]));
+    if (!written) {
+      std::fprintf(stderr, "lib/ffmpeg: the sound's run wrote no sound\n");
+      return failed(Runs::Outcome::kFailed);
+    }
+    // The sound's run counts its clock from the sound's own start.
+    soundStart = *written - kSoundOffset + *conversion.soundStart - clock.runStart;
+  }
+  const double earliest = std::min(videoStart, soundStart);
+  std::vector<std::string> videoParts;
+  std::vector<int> files;
+  for (std::size_t k = 0; k < parts; ++k) {
+    videoParts.push_back(ProcFile(3 + static_cast<int>(k)));
+    files.push_back(temporary[k]);
+  }
+  files.push_back(temporary[parts]);
+  Runs multiplexing(signals, nullptr);
+  multiplexing.Start(
+      "the multiplexing", ffmpeg,
+      MultiplexArguments(line, videoParts, videoStart - earliest, sound, soundStart - earliest),
+      files);
+  const Runs::Outcome outcome = multiplexing.Wait();
+  if (outcome != Runs::Outcome::kDone) {
+    multiplexing.EndAll();
+    return failed(outcome);
+  }
+  report.Show(true);
+  return 0;
+}
+
+}  // namespace converter

@@ -1,0 +1,71 @@
+// Which lines, as the front rewrites them, may be split over the cores: only
+// a whole MPEG-1 conversion of one file, whose options all mean the same for
+// a part of the picture as for the whole.
+#include "converter/SegmentPlan.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "converter/ArgumentRewrite.h"
+
+namespace {
+
+std::vector<std::string> Words(const std::string& text) {
+  std::istringstream stream(text);
+  std::vector<std::string> words;
+  for (std::string word; stream >> word;) words.push_back(word);
+  return words;
+}
+
+std::optional<converter::StartPoint> FrameOnEveryStart(const std::string&, double start) {
+  return converter::StartPoint{.origin = 0, .seek = start - 3, .firstFrame = start};
+}
+
+std::optional<converter::TitleSpan> SplitTitle(const std::string& source) {
+  if (source.find("VTS_01_2") == std::string::npos) return std::nullopt;
+  return converter::TitleSpan{"concat:a|b", 1200.5, 2400.5};
+}
+
+TEST(SegmentPlan, SplitsOnlyAWholeMpeg1ConversionOfOneFile) {
+  const struct {
+    const char* name;
+    const char* line;
+    bool splits;
+  } cases[] = {
+      {"DiscLoom",
+       "-y -i /d/VTS_01_1.VOB -vcodec mpeg1video -async 1000  -r 30 -acodec mp2 "
+       "-b 4096kb -ac 2 -ar 48000 -ab 256k -f mpeg /o/VTS_01_1.mpg",
+       true},
+      {"DiscLoom, a file of a split title",
+       "-y -i /d/VTS_01_2.VOB -vcodec mpeg1video -async 1000  -r 30 -acodec mp2 -b 4096kb -ac 2 "
+       "-ar 48000 -ab 256k -f mpeg /o/VTS_01_2.mpg",
+       false},
+      {"editor's joint line, MPEG-1",
+       "-y -i /w/joint.mpg -async 100 -r 30  -s 640x480  -vcodec "
+       "mpeg1video -b 2048kb -f mpeg -acodec mp2 -ac 2 -ar 48000 -ab 256kb /o/movie.mpg",
+       true},
+      {"editor's joint line, MPEG-4",
+       "-y -i /w/joint.mpg -async 100 -r 30  -s 640x480  -vcodec "
+       "mpeg4 -b 2048kb -f mp4 -acodec libfaac -ac 2 -ar 48000 -ab 256kb /o/movie.mp4",
+       false},
+      {"editor's cut",
+       "-y  -t 65.5  -i /v/a.mpg -async 100 -r 30  -ss 65  -vcodec mpeg1video "
+       "-b 2048kb -f mpeg -acodec mp2 -ac 2 -ar 48000 -ab 256kb /o/a.mpg",
+       false},
+      {"thumbnail", "-y -ss 5 -vframes 1 -i /v/a.mpg -f image2 /w/thumb.jpg", false},
+      {"an option the parts may not share",
+       "-y -i /d/VTS_01_1.VOB -vcodec mpeg1video -r 30 "
+       "-g 300 -f mpeg /o/VTS_01_1.mpg",
+       false},
+      {"no fixed frame rate", "-y -i /d/VTS_01_1.VOB -vcodec mpeg1video -f mpeg /o/a.mpg", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<converter::SegmentableLine> line = converter::ReadSegmentableLine(
+        converter::RewriteArguments(Words(c.line), FrameOnEveryStart, SplitTitle));
+    EXPECT_EQ(line.has_value(), c.splits);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,255 @@
+// A long MPEG-1 conversion through the built lib/ffmpeg, spread over the
+// cores: its output must be the single run's in frames, order and sync, its
+// sound must have no seam, and a cancel or a failed part must end every run
+// it started and leave no file behind. Short clips are split here by
+// lowering the length from which the front splits.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+#include <vector>
+
+#include "common/ConvertFailure.h"
+#include "discloom/core/ZoConvertInfo.h"
+#include "platform/process/CommandLineText.h"
+#include "platform/process/DosCommand.h"
+#include "tests/support/Converters.h"
+#include "tests/support/MediaMaker.h"
+#include "tests/support/SoundSync.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WaitUntil.h"
+
+namespace {
+
+using testing_support::ScopedEnvironment;
+
+// A beep heard this far from its flash is still heard with it.
+constexpr double kInSync = 0.040;
+// Three parts on any machine: two seams to cross.
+constexpr const char* kParts = "3";
+
+// DiscLoom's arguments for a file, as the program hands them to lib/ffmpeg.
+QStringList DvdArguments(const QString& source, const QString& output) {
+  return platform::SplitCommandLine(
+      discloom::ZoConvertInfoObjectList::BuildCommandLine(source, output));
+}
+
+class SegmentedConversion : public ::testing::Test {
+ protected:
+  SegmentedConversion() { testing_support::RunBuiltFrontLogging(runner, log); }
+
+  // Converts `source` with DiscLoom's line, the front told to split from
+  // `shortest` seconds on (by default: from none or never), and expects it
+  // to have run in segments or in one run.
+  QString Convert(const QString& source, bool segmented, const QByteArray& shortest = {}) {
+    const QString output = folder(segmented ? "segmented.mpg" : "single.mpg");
+    const QByteArray splitFrom = !shortest.isEmpty() ? shortest
+                                 : segmented         ? QByteArray("0")
+                                                     : QByteArray("1e9");
+    const ScopedEnvironment shortestSplit("LOOM_SEGMENT_MIN_SECONDS", splitFrom);
+    const ScopedEnvironment parts("LOOM_SEGMENT_COUNT", kParts);
+    log.clear();
+    runner.CommandLine =
+        "lib/ffmpeg" + discloom::ZoConvertInfoObjectList::BuildCommandLine(source, output);
+    EXPECT_EQ(runner.RunAndWait(), 0) << log.toStdString();
+    // ffmpeg's own report of its streams shows only where it ran alone.
+    EXPECT_EQ(log.contains("Stream mapping:"), !segmented) << log.toStdString();
+    return output;
+  }
+
+  testing_support::TempFolder folder;
+  platform::TDosCommand runner;
+  QString log;
+};
+
+TEST_F(SegmentedConversion, GivesTheSingleRunsFramesInOrder) {
+  // A DVD stream at 29.97 frames a second converted to 30 (a frame added now
+  // and then), and a 25 frames a second MPEG-2 stream (one in five doubled).
+  const struct {
+    const char* name;
+    testing_support::ClipOptions clip;
+  } sources[] = {
+      {"ntsc-dvd",
+       {.seconds = 8,
+        .width = 720,
+        .height = 480,
+        .fps = 29.97,
+        .frameBarcode = true,
+        .outputOptions = {"-target", "ntsc-dvd"}}},
+      {"mpeg2 25 fps",
+       {.seconds = 8,
+        .width = 320,
+        .height = 240,
+        .frameBarcode = true,
+        .outputOptions = {"-c:v", "mpeg2video", "-g", "15", "-bf", "2", "-c:a", "mp2", "-f",
+                          "mpeg"}}},
+  };
+  for (const auto& row : sources) {
+    SCOPED_TRACE(row.name);
+    const QString source = folder(QString(row.name) + ".VOB");
+    QString makerLog;
+    ASSERT_TRUE(testing_support::MakeClip(source, row.clip, &makerLog)) << makerLog.toStdString();
+    const std::vector<int> single = testing_support::ReadFrameBarcodes(Convert(source, false));
+    ASSERT_GT(single.size(), 200u);
+    EXPECT_EQ(testing_support::ReadFrameBarcodes(Convert(source, true)), single);
+  }
+}
+
+TEST_F(SegmentedConversion, KeepsFlashesWithBeepsAndTheToneWithoutSeams) {
+  const QString source = folder("VTS_01_1.VOB");
+  QString makerLog;
+  ASSERT_TRUE(testing_support::MakeFlashClip(
+      source, {.seconds = 12, .outputOptions = {"-target", "ntsc-dvd"}}, &makerLog))
+      << makerLog.toStdString();
+  const QString single = Convert(source, false);
+  const QString segmented = Convert(source, true);
+  EXPECT_LE(testing_support::LargestFlashToBeepDistance(segmented), kInSync);
+  const auto expectClose = [](const std::vector<double>& ours, const std::vector<double>& theirs) {
+    ASSERT_EQ(ours.size(), theirs.size());
+    for (std::size_t i = 0; i < ours.size(); ++i) EXPECT_NEAR(ours[i], theirs[i], kInSync) << i;
+  };
+  expectClose(testing_support::FlashTimes(segmented), testing_support::FlashTimes(single));
+  expectClose(testing_support::BeepTimes(segmented), testing_support::BeepTimes(single));
+
+  // A clip with a steady tone: no step in the output's sound beyond the
+  // tone's own as the single run writes it.
+  const QString tone = folder("tone.VOB");
+  ASSERT_TRUE(testing_support::MakeClip(
+      tone, {.seconds = 9, .width = 320, .height = 240, .outputOptions = {"-target", "ntsc-dvd"}},
+      &makerLog))
+      << makerLog.toStdString();
+  const int ownStep = testing_support::LargestSampleStep(Convert(tone, false));
+  ASSERT_GT(ownStep, 0);
+  EXPECT_LE(testing_support::LargestSampleStep(Convert(tone, true)), ownStep);
+}
+
+TEST_F(SegmentedConversion, LeavesASourceWhoseClockRestartsToOneRun) {
+  // The editor's joint file: cuts put end to end, each with its own clock
+  // from zero. A seek by time cannot find a part of it, so it stays whole.
+  const QString cut = folder("cut.mpg");
+  QString makerLog;
+  ASSERT_TRUE(
+      testing_support::MakeClip(cut, {.seconds = 4, .outputOptions = {"-f", "mpeg"}}, &makerLog))
+      << makerLog.toStdString();
+  QFile joint(folder("joint.mpg"));
+  QFile part(cut);
+  ASSERT_TRUE(joint.open(QIODevice::WriteOnly) && part.open(QIODevice::ReadOnly));
+  const QByteArray bytes = part.readAll();
+  joint.write(bytes + bytes + bytes);
+  joint.close();
+  const QString output = Convert(joint.fileName(), /*segmented=*/false, "0");
+  EXPECT_NEAR(testing_support::CountVideoFrames(output), 3 * 4 * 30, 6);
+}
+
+// The processes whose parent is `parent`.
+std::vector<qint64> ChildrenOf(qint64 parent) {
+  std::vector<qint64> children;
+  for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+    QFile stat("/proc/" + entry + "/stat");
+    if (!entry.toLongLong() || !stat.open(QIODevice::ReadOnly)) continue;
+    // pid (name) state ppid ...: the name may hold blanks, so read after ')'.
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() > 1 && fields[1].toLongLong() == parent)
+      children.push_back(entry.toLongLong());
+  }
+  return children;
+}
+
+bool IsGone(qint64 pid) {
+  QFile stat("/proc/" + QString::number(pid) + "/stat");
+  if (!stat.open(QIODevice::ReadOnly)) return true;
+  const QByteArray text = stat.readAll();
+  return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";  // ended, not yet reaped
+}
+
+TEST_F(SegmentedConversion, EndsEveryRunWhenStoppedInTheMiddle) {
+  const QString source = folder("source/VTS_01_1.VOB");
+  QDir().mkpath(folder("source"));
+  QString makerLog;
+  ASSERT_TRUE(testing_support::MakeClip(source,
+                                        {.seconds = 40,
+                                         .width = 720,
+                                         .height = 480,
+                                         .fps = 29.97,
+                                         .outputOptions = {"-target", "ntsc-dvd"}},
+                                        &makerLog))
+      << makerLog.toStdString();
+  const QString saveFolder = folder.MakeFolder("save");
+  const ScopedEnvironment shortest("LOOM_SEGMENT_MIN_SECONDS", "0");
+  const ScopedEnvironment parts("LOOM_SEGMENT_COUNT", kParts);
+  // The program's cancel kills the front's process group; a front killed
+  // alone or told to end must take its runs with it all the same.
+  const struct {
+    const char* name;
+    bool group;
+    int signal;
+  } ways[] = {{"group killed", true, SIGKILL},
+              {"front killed alone", false, SIGKILL},
+              {"front told to end", false, SIGTERM}};
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    QProcess front;
+    front.setProcessChannelMode(QProcess::MergedChannels);
+    front.setChildProcessModifier([] { ::setsid(); });
+    front.start(testing_support::ConverterFrontPath(),
+                DvdArguments(source, saveFolder + "/VTS_01_1.mpg"));
+    ASSERT_TRUE(front.waitForStarted());
+    // Mid-way: the first summed progress line has come.
+    ASSERT_TRUE(testing_support::WaitUntil(
+        [&] {
+          front.waitForReadyRead(100);
+          return front.peek(1 << 20).contains("time=");
+        },
+        60000));
+    const std::vector<qint64> runs = ChildrenOf(front.processId());
+    EXPECT_EQ(runs.size(), 4u);  // three parts of the picture and the sound
+    ::kill(way.group ? -front.processId() : front.processId(), way.signal);
+    ASSERT_TRUE(front.waitForFinished(10000));
+    for (const qint64 run : runs)
+      EXPECT_TRUE(testing_support::WaitUntil([&] { return IsGone(run); })) << run;
+    // The output's name stays only after a kill, which nothing can answer;
+    // the programs remove it. Temporary files never have one.
+    QStringList left = QDir(saveFolder).entryList(QDir::Files | QDir::Hidden);
+    if (way.signal == SIGKILL) left.removeAll("VTS_01_1.mpg");
+    EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
+    if (way.signal == SIGTERM) {
+      EXPECT_EQ(front.exitCode(), 255);
+    }
+  }
+}
+
+TEST_F(SegmentedConversion, AFailedPartFailsTheConversionWithItsReason) {
+  const QString source = folder("VTS_01_1.VOB");
+  QString makerLog;
+  ASSERT_TRUE(
+      testing_support::MakeClip(source, {.seconds = 4, .outputOptions = {"-f", "mpeg"}}, &makerLog))
+      << makerLog.toStdString();
+  const QString output = folder("VTS_01_1.mpg");
+  // Every part but the first starts at a cut: the second part fails at once
+  // with ffmpeg's words; the first part and the sound would never end.
+  const ScopedEnvironment converter("LOOM_FFMPEG", testing_support::FakeConverterPath().toUtf8());
+  const ScopedEnvironment script("FAKE_CONVERTER_SCRIPT",
+                                 "only:trim=start\n"
+                                 "err:pipe:3: No space left on device\\n\n"
+                                 "exit:1\n"
+                                 "all\n"
+                                 "hang\n");
+  const ScopedEnvironment shortest("LOOM_SEGMENT_MIN_SECONDS", "0");
+  const ScopedEnvironment parts("LOOM_SEGMENT_COUNT", "2");
+  QProcess front;
+  front.start(testing_support::ConverterFrontPath(), DvdArguments(source, output));
+  ASSERT_TRUE(front.waitForFinished(30000));
+  const QString errors = QString::fromUtf8(front.readAllStandardError());
+  EXPECT_EQ(front.exitStatus(), QProcess::NormalExit);
+  EXPECT_NE(front.exitCode(), 0) << errors.toStdString();
+  EXPECT_TRUE(errors.contains("part 2 of 2 of the picture failed")) << errors.toStdString();
+  EXPECT_EQ(common::FailureReasonFor(errors.split('\n'), front.exitCode()),
+            common::FailureReasonFor({"No space left on device"}, 1));
+  EXPECT_FALSE(QFile::exists(output));
+}
+
+}  // namespace
