@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "converter/ArgumentRewrite.h"
+#include "converter/JointParts.h"
+#include "converter/JointPartsProbe.h"
 #include "converter/StartProbe.h"
 #include "converter/TitleSpanProbe.h"
 
@@ -19,9 +21,10 @@ int main(int argc, char** argv) {
   const std::string ffmpeg =
       fromEnvironment && *fromEnvironment ? fromEnvironment : LOOM_SYSTEM_FFMPEG;
 
-  std::vector<std::string> arguments =
-      converter::RewriteArguments(std::vector<std::string>(argv + 1, argv + argc),
-                                  converter::ProbeStart, converter::ProbeTitleSpan);
+  std::vector<std::string> arguments = converter::RewriteArguments(
+      converter::RewriteJointJob(std::vector<std::string>(argv + 1, argv + argc),
+                                 converter::ProbeJointParts),
+      converter::ProbeStart, converter::ProbeTitleSpan);
   std::vector<char*> execArguments;
   execArguments.push_back(const_cast<char*>(ffmpeg.c_str()));
   for (std::string& argument : arguments) execArguments.push_back(argument.data());
