@@ -69,10 +69,12 @@ std::string JoinGraph(const std::vector<JointPart>& parts, PictureSize frame, in
     if (part.hasAudio) {
       // The part's sound on the clock of its first frame; what comes before
       // that frame is cut, a late start padded, and the end cut or padded to
-      // the frames' length.
+      // the frames' length. The rate is held to the part's own, so that the
+      // samples counted are the part's (the output's rate comes after the
+      // join).
       graph += "[" + index + ":a:0]asetpts=PTS-" + std::to_string(part.firstFrameTicks) + "/" +
-               std::to_string(part.clockRate) + "/TB,aresample=async=" + async +
-               ":min_hard_comp=0.01:first_pts=0,apad=whole_len=" + samples +
+               std::to_string(part.clockRate) + "/TB,aresample=" + std::to_string(part.sampleRate) +
+               ":async=" + async + ":min_hard_comp=0.01:first_pts=0,apad=whole_len=" + samples +
                ",atrim=end_sample=" + samples + "[a" + index + "];";
     } else {
       graph += "anullsrc=r=" + std::to_string(sampleRate) +
