@@ -71,10 +71,11 @@ interleave() {
 column() { cut -d" " -f"$1" "$2"; }
 
 # Frames of the ranges "SOURCE START_MS END_MS..." at 30 fps together: a
-# range of D seconds holds the frames shown before D, ceil(30 D).
+# frame belongs to a range of D seconds when at least half of its 1/30 s
+# lies within it, floor(30 D + 1/2) of them.
 ranges_frames() {
   printf '%s\n' "$@" | awk '(NR % 3) == 2 { start = $1 }
-    (NR % 3) == 0 { f = ($1 - start) * 30 / 1000; n += int(f - 1e-9) + 1 } END { print n }'
+    (NR % 3) == 0 { n += int(($1 - start) * 30 / 1000 + 0.5) } END { print n }'
 }
 
 # Seconds of the ranges "SOURCE START_MS END_MS..." together.
