@@ -6,8 +6,10 @@
 #      driver, a whole process, against a shell script that runs the very
 #      command lines the job builds (printed by the driver) through the same
 #      lib/ffmpeg and joins the intermediates with cat. Beside the times:
-#      both outputs' video frames and durations, and whether their bytes are
-#      the same. Goal: <= 1.05.
+#      both outputs' video frames and durations against the sum of the
+#      ranges' frames at 30 fps, and whether their bytes are the same. Goal:
+#      <= 1.05. The working folder is laid out as the editor's
+#      (.../Vorneth/ClipLoom/tmp), where the front knows the intermediates.
 #  (2) the join step alone, JoinFiles in a process that loads only Qt Core,
 #      against cat, on about 200 MB of intermediates (the job's cuts, each
 #      repeated to about 50 MB: the step copies bytes, whatever they are);
@@ -22,7 +24,7 @@
 #      compared by index; a shift by one frame either way must do worse in
 #      every part. Also shown: the joined intermediates themselves, which is
 #      what the output would keep if the joint step did not encode the
-#      picture again. Goal: within 1 dB of the single pass.
+#      picture again. Goal: within 0.5 dB of the single pass.
 # Runs are whole processes, interleaved A/B with the side that goes first
 # alternating from pair to pair; ratios are medians of the per-pair ratios.
 set -euo pipefail
@@ -67,6 +69,14 @@ interleave() {
 }
 # column K FILE: the K-th column of FILE's rows, one a line.
 column() { cut -d" " -f"$1" "$2"; }
+
+# Frames of the ranges "SOURCE START_MS END_MS..." at 30 fps together: a
+# frame belongs to a range of D seconds when at least half of its 1/30 s
+# lies within it, floor(30 D + 1/2) of them.
+ranges_frames() {
+  printf '%s\n' "$@" | awk '(NR % 3) == 2 { start = $1 }
+    (NR % 3) == 0 { n += int(($1 - start) * 30 / 1000 + 0.5) } END { print n }'
+}
 
 # Seconds of the ranges "SOURCE START_MS END_MS..." together.
 ranges_seconds() {
@@ -120,7 +130,7 @@ make_source testsrc 440 "$a"
 make_source testsrc2 660 "$b"
 
 # (1) The job of 4 candidates against the shell script of its command lines.
-tmp="$work/tmp"
+tmp="$work/Vorneth/ClipLoom/tmp"
 candidates=("$a" 3217 14017 "$b" 21533 33100 "$a" 40050 52800 "$b" 5300 14450)
 job=("$tmp" "$work/out" joined.mpg 640 480 "${candidates[@]}")
 write_shell_job "$work/shell_job.sh" "$tmp" joint "${job[@]}"
@@ -151,6 +161,9 @@ echo "  editor's job: ${editor_ms[*]} ms, median $(median "${editor_ms[@]}") ms;
   "output $editor_frames frames, $editor_seconds s"
 echo "  shell script: ${shell_ms[*]} ms, median $(median "${shell_ms[@]}") ms;" \
   "output $shell_frames frames, $shell_seconds s"
+expected_frames=$(ranges_frames "${candidates[@]}")
+echo "  output frames / the ranges' frames at 30 fps: $editor_frames / $expected_frames" \
+  "($([[ $editor_frames == "$expected_frames" ]] && echo equal || echo NOT EQUAL))"
 echo "  same frames: $([[ $editor_frames == "$shell_frames" ]] && echo yes || echo NO)," \
   "same duration: $([[ $editor_seconds == "$shell_seconds" ]] && echo yes || echo NO)," \
   "same bytes: $same_bytes"
@@ -284,11 +297,12 @@ echo "  single pass, same bit rate ($single_frames frames): $single_line"
 echo "  joined intermediates:                     $inter_line"
 echo "  frames aligned: $alignment (each part's mean squared error ${aligned[*]};" \
   "shifted by one frame either way ${early[*]} / ${late[*]})"
-echo "  single pass - joint job: $(difference "$single_db" "$job_db") dB (goal <= 1);" \
+echo "  output frames / the ranges' frames at 30 fps: $job_frames / $(ranges_frames "${ranges[@]}")"
+echo "  single pass - joint job: $(difference "$single_db" "$job_db") dB (goal <= 0.5);" \
   "single pass - intermediates: $(difference "$single_db" "$inter_db") dB;" \
   "intermediates - joint job: $(difference "$inter_db" "$job_db") dB"
-if awk -v d="$(difference "$single_db" "$job_db")" 'BEGIN { exit !(d > 1) }'; then
-  echo "  the joint job is more than 1 dB below the single pass"
+if awk -v d="$(difference "$single_db" "$job_db")" 'BEGIN { exit !(d > 0.5) }'; then
+  echo "  the joint job is more than 0.5 dB below the single pass"
 fi
 
 echo

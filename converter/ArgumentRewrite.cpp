@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "converter/DisplayFit.h"
 #include "converter/SecondsText.h"
 
 namespace converter {
@@ -278,6 +279,49 @@ void Deinterlace(CommandLine& line) {
   LeadChain(options, kVideoFilters, std::string(kDeinterlace));
 }
 
+// Ends the output's video filter chain with `filter`, or makes it that chain.
+void EndVideoChain(Options& options, const std::string& filter) {
+  const auto chain = std::find_if(options.begin(), options.end(), [](const Item& item) {
+    return item.value && IsOneOf(item.name, kVideoFilters);
+  });
+  if (chain == options.end())
+    options.push_back(Item{std::string(kVideoFilters.front()), filter});
+  else
+    *chain->value += "," + filter;
+}
+
+// FLV says nothing of a pixel's shape: a player shows its pixels square.
+bool WritesFlv(const Output& output) {
+  const bool flvOption =
+      std::any_of(output.options.begin(), output.options.end(), [](const Item& item) {
+        return (item.name == "-f" || item.name == "-vcodec" || item.name == "-c:v") &&
+               item.value == "flv";
+      });
+  return flvOption || (output.file && output.file->size() > 4 &&
+                       output.file->compare(output.file->size() - 4, 4, ".flv") == 0);
+}
+
+// A picture keeps the shape it is shown at: with a size, it is fitted into
+// that frame with black bands where its shape differs (the size alone would
+// stretch it); without one, FLV gets square pixels. After the line's own
+// filters, so that the deinterlacer still sees the source's fields.
+void ShapePicture(CommandLine& line) {
+  if (FindFirst(line, [](const Item& item) { return item.name == "-filter_complex"; })) return;
+  Output& output = line.outputs.front();
+  Options& options = output.options;
+  if (std::any_of(options.begin(), options.end(),
+                  [](const Item& item) { return item.name == "-vn" || CopiesVideo(item); }))
+    return;
+  const auto size = std::find_if(options.begin(), options.end(),
+                                 [](const Item& item) { return item.HasValue("-s"); });
+  if (size != options.end()) {
+    if (const std::optional<PictureSize> frame = ParsePictureSize(*size->value))
+      EndVideoChain(options, FitInto(*frame));
+  } else if (WritesFlv(output)) {
+    EndVideoChain(options, SquarePixels());
+  }
+}
+
 // Seconds written "S", "M:S" or "H:M:S", each with optional decimals.
 std::optional<double> ParseSeconds(std::string_view text) {
   double seconds = 0;
@@ -415,6 +459,7 @@ void RewriteStart(CommandLine& line, const StartLookup& startPoint,
     if (const std::optional<TitleSpan> span = titleSpan(input.source))
       CutToTitleSpan(*span, input, output);
   Deinterlace(line);
+  ShapePicture(line);
 }
 
 }  // namespace

@@ -69,6 +69,12 @@ using TitleSpanLookup = std::function<std::optional<TitleSpan>(const std::string
 //   deinterlacer, "atrim=..." leading the audio filters, e kBeforeFirstFrame),
 //   so that the outputs of neighbouring files meet on the same frame and
 //   sample;
+// - the first output's picture keeps the shape it is shown at (after the
+//   deinterlacer and the line's own video filters): with a size ("-s WxH")
+//   it is fitted into that frame with black bands where its shape differs
+//   (see FitInto in DisplayFit.h), where the size alone would stretch it;
+//   without one, an FLV output, which cannot say how wide a pixel is, gets
+//   square pixels. Not beside a filter graph, which shapes its own;
 // - "-vframes" among the inputs' options moves to the first output, where
 //   today's ffmpeg accepts it;
 // - a one-frame picture ("-vframes 1") whose first output neither sizes nor

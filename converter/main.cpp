@@ -18,6 +18,8 @@
 #include "converter/DiscInput.h"
 #include "converter/DiscReader.h"
 #include "converter/FramePicture.h"
+#include "converter/JointParts.h"
+#include "converter/JointPartsProbe.h"
 #include "converter/SegmentedConversion.h"
 #include "converter/StartProbe.h"
 #include "converter/TitleSpanProbe.h"
@@ -39,7 +41,9 @@ int main(int argc, char** argv) {
   // A pipe cannot be probed for a start point without losing what is read.
   std::vector<std::string> arguments =
       disc ? converter::RewriteArguments(given, converter::StartLookup())
-           : converter::RewriteArguments(given, converter::ProbeStart, converter::ProbeTitleSpan);
+           : converter::RewriteArguments(
+                 converter::RewriteJointJob(given, converter::ProbeJointParts),
+                 converter::ProbeStart, converter::ProbeTitleSpan);
   if (!disc) {
     if (const std::optional<int> status = converter::WriteFramePicture(arguments)) return *status;
     // A long conversion may run on every core, in runs of its own; every

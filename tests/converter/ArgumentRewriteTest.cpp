@@ -1,5 +1,7 @@
 #include "converter/ArgumentRewrite.h"
 
+#include "converter/DisplayFit.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -21,22 +23,28 @@ std::optional<converter::StartPoint> FrameOnEveryStart(const std::string&, doubl
 }
 
 TEST(ArgumentRewrite, RewritesEveryCommandLineOfBothPrograms) {
+  // A sized picture is fitted into its size at its own shape; FLV without a
+  // size gets square pixels.
+  const std::string fit640 = converter::FitInto({640, 480});
+  const std::string fit320 = converter::FitInto({320, 240});
+  const std::string square = converter::SquarePixels();
   const struct {
-    const char* name;
-    const char* from;
-    const char* to;
+    std::string name;
+    std::string from;
+    std::string to;
   } cases[] = {
       {"joint cut",
        "-y  -t 65.5  -i /v/a.mpg -async 100 -r 30  -ss 65  -s 640x480  -vcodec mpeg1video -b "
        "2048kb "
        "-f mpeg -acodec mp2 -ac 2 -ar 48000 -ab 256kb /w/0.mpg",
-       "-y -copyts -ss 62 -i /v/a.mpg -vf yadif=deint=interlaced -map 0:v:0? -map 0:a:0? -ss "
-       "64.9995 -t 65.5 -af "
-       "aresample=async=100:min_hard_comp=0.01 -r 30 -s 640x480 "
-       "-vcodec "
-       "mpeg1video -b:v "
-       "2048k "
-       "-f mpeg -acodec mp2 -ac 2 -ar 48000 -ab 256k /w/0.mpg"},
+       "-y -copyts -ss 62 -i /v/a.mpg -vf yadif=deint=interlaced," + fit640 +
+           " -map 0:v:0? -map 0:a:0? -ss "
+           "64.9995 -t 65.5 -af "
+           "aresample=async=100:min_hard_comp=0.01 -r 30 -s 640x480 "
+           "-vcodec "
+           "mpeg1video -b:v "
+           "2048k "
+           "-f mpeg -acodec mp2 -ac 2 -ar 48000 -ab 256k /w/0.mpg"},
       {"individual cut, MPEG-1, no size",
        "-y  -t 1  -i /v/a.mpg -async 100 -r 30  -ss 0  -vcodec mpeg1video -b 2048kb -f mpeg "
        "-acodec mp2 -ac 2 -ar 48000 -ab 256kb /o/a.mpg",
@@ -48,31 +56,34 @@ TEST(ArgumentRewrite, RewritesEveryCommandLineOfBothPrograms) {
       {"individual cut, FLV, no size",
        "-y  -t 65.5  -i /v/a.mpg -async 100 -r 30  -ss 65  -vcodec flv -b 2048kb -f flv "
        "-acodec libmp3lame -ac 2 -ar 44100 -ab 256kb /o/a.flv",
-       "-y -copyts -ss 62 -i /v/a.mpg -vf yadif=deint=interlaced -map 0:v:0? -map 0:a:0? -ss "
-       "64.9995 -t 65.5 -af "
-       "aresample=async=100:min_hard_comp=0.01 -r 30 -vcodec "
-       "flv -b:v 2048k "
-       "-f flv "
-       "-acodec libmp3lame -ac 2 -ar 44100 -ab 256k /o/a.flv"},
+       "-y -copyts -ss 62 -i /v/a.mpg -vf yadif=deint=interlaced," + square +
+           " -map 0:v:0? -map 0:a:0? -ss "
+           "64.9995 -t 65.5 -af "
+           "aresample=async=100:min_hard_comp=0.01 -r 30 -vcodec "
+           "flv -b:v 2048k "
+           "-f flv "
+           "-acodec libmp3lame -ac 2 -ar 44100 -ab 256k /o/a.flv"},
       {"individual cut, MP4, sized",
        "-y  -t 1.05  -i /v/a.wmv -async 100 -r 30  -ss 61.234  -s 320x240  -vcodec mpeg4 -b 2048kb "
        "-f mp4 -acodec libfaac -ac 2 -ar 48000 -ab 256kb /o/a.mp4",
-       "-y -copyts -ss 58.234 -i /v/a.wmv -vf yadif=deint=interlaced -map 0:v:0? -map 0:a:0? -ss "
-       "61.2335 -t 1.05 -af "
-       "aresample=async=100:min_hard_comp=0.01 -r 30 -s "
-       "320x240 -vcodec "
-       "mpeg4 -b:v "
-       "2048k "
-       "-f mp4 -acodec aac -ac 2 -ar 48000 -ab 256k /o/a.mp4"},
+       "-y -copyts -ss 58.234 -i /v/a.wmv -vf yadif=deint=interlaced," + fit320 +
+           " -map 0:v:0? -map 0:a:0? -ss "
+           "61.2335 -t 1.05 -af "
+           "aresample=async=100:min_hard_comp=0.01 -r 30 -s "
+           "320x240 -vcodec "
+           "mpeg4 -b:v "
+           "2048k "
+           "-f mp4 -acodec aac -ac 2 -ar 48000 -ab 256k /o/a.mp4"},
       {"joint run, MP4",
        "-y -i /w/joint.mpg -async 100 -r 30  -s 640x480  -vcodec mpeg4 -b 2048kb -f mp4 "
        "-acodec libfaac -ac 2 -ar 48000 -ab 256kb /o/movie.mp4",
-       "-y -i /w/joint.mpg -vf yadif=deint=interlaced -map 0:v:0? -map 0:a:0? -af "
-       "aresample=async=100:min_hard_comp=0.01 -r "
-       "30 -s 640x480 "
-       "-vcodec mpeg4 -b:v 2048k -f "
-       "mp4 "
-       "-acodec aac -ac 2 -ar 48000 -ab 256k /o/movie.mp4"},
+       "-y -i /w/joint.mpg -vf yadif=deint=interlaced," + fit640 +
+           " -map 0:v:0? -map 0:a:0? -af "
+           "aresample=async=100:min_hard_comp=0.01 -r "
+           "30 -s 640x480 "
+           "-vcodec mpeg4 -b:v 2048k -f "
+           "mp4 "
+           "-acodec aac -ac 2 -ar 48000 -ab 256k /o/movie.mp4"},
       {"thumbnail, time after the input",
        "-y -i /v/a.mpg -ss 12.5 -vframes 1 -an -vcodec mjpeg -f mjpeg /w/thumb.jpg",
        "-y -copyts -ss 9.5 -i /v/a.mpg -map 0:v:0? -map 0:a:0? -ss 12.4995 -vframes 1 -an -vcodec "
@@ -114,8 +125,9 @@ TEST(ArgumentRewrite, RewritesEveryCommandLineOfBothPrograms) {
        "-ss 1:x -i /v.mpg -vf yadif=deint=interlaced -map 0:v:0? -map 0:a:0? /o.mpg"},
       {"a start beyond any clock stays after the input", "-i /v.mpg -ss 99999999999 /o.mpg",
        "-i /v.mpg -vf yadif=deint=interlaced -map 0:v:0? -map 0:a:0? -ss 99999999999 /o.mpg"},
-      {"a sized one-frame picture keeps its size", "-i /v.mpg -vframes 1 -s 64x48 /o.jpg",
-       "-i /v.mpg -vf yadif=deint=interlaced -map 0:v:0? -map 0:a:0? -vframes 1 -s 64x48 /o.jpg"},
+      {"a sized one-frame picture is fitted into its size", "-i /v.mpg -vframes 1 -s 64x48 /o.jpg",
+       "-i /v.mpg -vf yadif=deint=interlaced," + converter::FitInto({64, 48}) +
+           " -map 0:v:0? -map 0:a:0? -vframes 1 -s 64x48 /o.jpg"},
       {"a line that chooses its streams keeps its choice", "-i /v.mpg -map 0:a:1 /o.mpg",
        "-i /v.mpg -vf yadif=deint=interlaced -map 0:a:1 /o.mpg"},
       {"a line that deinterlaces by itself gets no second deinterlacer",

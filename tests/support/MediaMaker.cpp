@@ -15,19 +15,15 @@ namespace testing_support {
 QString SystemFfmpeg() { return QStringLiteral(LOOM_SYSTEM_FFMPEG); }
 QString SystemFfprobe() { return QStringLiteral(LOOM_SYSTEM_FFPROBE); }
 
-namespace {
-
 // geq draws bit floor(X * bits / W) of the frame number N into the bottom
 // rows, with neutral colour there.
-QString BarcodeFilter() {
+QString FrameBarcodeFilter() {
   const QString rows = QString::number(kBarcodeRows);
   const QString bits = QString::number(kBarcodeBits);
   return ",format=yuv420p,geq=lum='if(gte(Y,H-" + rows + "),if(mod(floor(N/pow(2,floor(X*" + bits +
          "/W))),2),235,16),lum(X,Y))':cb='if(gte(Y,H/2-" + rows +
          "/2),128,cb(X,Y))':cr='if(gte(Y,H/" + "2-" + rows + "/2),128,cr(X,Y))'";
 }
-
-}  // namespace
 
 ClipOptions BarcodeClip(double seconds, int width, int height, double fps, QStringList options) {
   return {.seconds = seconds,
@@ -106,6 +102,26 @@ std::vector<int> ReadFrameBarcodes(const QString& path) {
   return barcodes;
 }
 
+std::vector<QImage> GrayFrames(const QString& path) {
+  const int width = Probe(path, "stream=width", "v:0").toInt();
+  const int height = Probe(path, "stream=height", "v:0").toInt();
+  if (width <= 0 || height <= 0) return {};
+  QProcess ffmpeg;
+  ffmpeg.start(SystemFfmpeg(), {"-v", "error", "-i", path, "-map", "0:v:0", "-fps_mode",
+                                "passthrough", "-f", "rawvideo", "-pix_fmt", "gray", "-"});
+  ffmpeg.waitForFinished(120000);
+  const QByteArray pictures = ffmpeg.readAllStandardOutput();
+  const qsizetype frameBytes = qsizetype(width) * height;
+  std::vector<QImage> frames;
+  for (qsizetype at = 0; at + frameBytes <= pictures.size(); at += frameBytes) {
+    QImage frame(width, height, QImage::Format_Grayscale8);
+    for (int y = 0; y < height; ++y)
+      std::copy_n(pictures.constData() + at + qsizetype(y) * width, width, frame.scanLine(y));
+    frames.push_back(std::move(frame));
+  }
+  return frames;
+}
+
 int ReadPictureBarcode(const QImage& image, const QRect& picture, int sourceHeight) {
   // The middle of the barcode's band, however far the picture was scaled.
   const int row = picture.bottom() - (kBarcodeRows * picture.height()) / (2 * sourceHeight);
@@ -172,7 +188,7 @@ bool MakeClip(const QString& path, const ClipOptions& options, QString* log) {
                            "testsrc=size=" + size + ":rate=" + QString::number(options.fps) +
                                ":duration=" + seconds +
                                ":decimals=" + QString::number(options.counterDecimals) +
-                               (options.frameBarcode ? BarcodeFilter() : QString())};
+                               (options.frameBarcode ? FrameBarcodeFilter() : QString())};
   if (options.audio) {
     arguments << "-f"
               << "lavfi"

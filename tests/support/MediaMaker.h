@@ -33,6 +33,15 @@ struct ClipOptions {
 // frame barcode, written with the output `options`.
 ClipOptions BarcodeClip(double seconds, int width, int height, double fps, QStringList options);
 
+// The filters, each after a comma, that write each frame's index as a
+// barcode into the bottom rows (see ClipOptions::frameBarcode); for the end
+// of a video source's filter chain.
+QString FrameBarcodeFilter();
+
+// Every video frame of `path` as a grey picture, in the order a decode from
+// the beginning gives them; empty when the file cannot be decoded.
+std::vector<QImage> GrayFrames(const QString& path);
+
 // Writes the clip to `path`; returns false (and ffmpeg's output in `log`)
 // when ffmpeg failed.
 bool MakeClip(const QString& path, const ClipOptions& options, QString* log = nullptr);

@@ -34,9 +34,12 @@ double StartOf(const QString& path, const QString& stream) {
   return start == "N/A" ? 0.0 : start.toDouble();
 }
 
-// The picture shrunk to 8 x 8 grey pixels per frame.
+// The picture shrunk to 8 x 8 grey pixels per frame, every decoded frame
+// once: a player shows them one after the other, whatever time stamps a
+// program stream guesses for the frames it does not stamp.
 QByteArray TinyFrames(const QString& path) {
-  return Decode(path, {"-map", "0:v:0", "-vf", "scale=8:8", "-pix_fmt", "gray", "-f", "rawvideo"});
+  return Decode(path, {"-map", "0:v:0", "-fps_mode", "passthrough", "-vf", "scale=8:8", "-pix_fmt",
+                       "gray", "-f", "rawvideo"});
 }
 
 QByteArray MonoSound(const QString& path) {
@@ -56,7 +59,8 @@ bool MakeFlashClip(const QString& path, const FlashClipOptions& options, QString
                   "-i",
                   "color=c=black:s=" + size + ":r=" + options.rate + ":d=" + seconds +
                       ",drawbox=c=white:t=fill:enable='eq(mod(n," +
-                      QString::number(options.framesPerFlash) + "),0)'",
+                      QString::number(options.framesPerFlash) + "),0)'" +
+                      (options.frameBarcode ? FrameBarcodeFilter() : QString()),
                   "-f",
                   "lavfi",
                   "-i",

@@ -16,6 +16,9 @@ struct FlashClipOptions {
   int height = 480;
   QString rate = "30000/1001";
   int framesPerFlash = 30;
+  // Writes each frame's index as a barcode into the bottom rows, as
+  // ClipOptions::frameBarcode does.
+  bool frameBarcode = false;
   // Output options placed before the file name, e.g. {"-target", "ntsc-dvd"}.
   QStringList outputOptions;
 };
