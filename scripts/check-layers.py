@@ -43,8 +43,9 @@ LAYERS = [
     # Interfaces without code: the prompts, the player device.
     ["platform_prompts", "platform_media_device"],
     # Helpers with no other of our libraries below them.
-    ["platform_process", "converter_rules", "converter_probe", "converter_picture",
-     "cliploom_join", "platform_dvd"],
+    ["platform_process", "converter_rules", "cliploom_join", "platform_dvd"],
+    # What the converter front reads from a source (it knows the front's rules).
+    ["converter_probe", "converter_picture"],
     # The helpers of both programs (they read the process runner's codes), the
     # front's disc reader (it reads through the disc library) and its runs
     # over the cores (they probe the source).
