@@ -4,23 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include "tests/converter/LineWords.h"
 
 namespace {
 
-// Splits at blanks; the paths of these rows hold none.
-std::vector<std::string> Words(const std::string& text) {
-  std::istringstream stream(text);
-  std::vector<std::string> words;
-  for (std::string word; stream >> word;) words.push_back(word);
-  return words;
-}
-
-// A source whose clock starts at 0, with a frame on every start and a seek
-// 3 s before it: the output starts half a millisecond before the start.
-std::optional<converter::StartPoint> FrameOnEveryStart(const std::string&, double start) {
-  return converter::StartPoint{.origin = 0, .seek = start - 3, .firstFrame = start};
-}
+using converter_tests::FrameOnEveryStart;
+using converter_tests::Words;
 
 TEST(ArgumentRewrite, RewritesEveryCommandLineOfBothPrograms) {
   // A sized picture is fitted into its size at its own shape; FLV without a

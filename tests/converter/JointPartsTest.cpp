@@ -8,20 +8,15 @@
 #include <QFile>
 #include <QProcess>
 #include <algorithm>
-#include <sstream>
 
 #include "converter/JointPartsProbe.h"
+#include "tests/converter/LineWords.h"
 #include "tests/support/MediaMaker.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
 
-std::vector<std::string> Words(const std::string& text) {
-  std::istringstream stream(text);
-  std::vector<std::string> words;
-  for (std::string word; stream >> word;) words.push_back(word);
-  return words;
-}
+using converter_tests::Words;
 
 const std::string kCut =
     "-y -t 2 -i /v/a.mpg -async 100 -r 30 -ss 5 -s 640x480 -vcodec mpeg1video -b 2048kb -f "

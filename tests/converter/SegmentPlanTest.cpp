@@ -5,22 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "converter/ArgumentRewrite.h"
+#include "tests/converter/LineWords.h"
 
 namespace {
 
-std::vector<std::string> Words(const std::string& text) {
-  std::istringstream stream(text);
-  std::vector<std::string> words;
-  for (std::string word; stream >> word;) words.push_back(word);
-  return words;
-}
-
-std::optional<converter::StartPoint> FrameOnEveryStart(const std::string&, double start) {
-  return converter::StartPoint{.origin = 0, .seek = start - 3, .firstFrame = start};
-}
+using converter_tests::FrameOnEveryStart;
+using converter_tests::Words;
 
 std::optional<converter::TitleSpan> SplitTitle(const std::string& source) {
   if (source.find("VTS_01_2") == std::string::npos) return std::nullopt;
