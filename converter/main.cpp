@@ -2,7 +2,9 @@
 // them for today's ffmpeg and replaces itself with the system's ffmpeg, so that
 // output, exit code and signals pass through untouched. An input that names a
 // part of a DVD (DiscInput.h) is read by a child process into a pipe first. A
-// one-frame picture it makes itself where it can, without starting ffmpeg.
+// joint job's joined file is read as its parts (JointParts.h). A one-frame
+// picture it makes itself where it can, without starting ffmpeg, and a long
+// conversion it spreads over the cores (SegmentPlan.h).
 #include <unistd.h>
 
 #include <cerrno>
