@@ -180,7 +180,7 @@ double FirstFrame(const std::vector<Packet>& packets, double start,
 
 // Frames in AVI carry no presentation time when the codec reorders them
 // (B-frames): frame n is shown n frame durations after the first, so the
-// decoding times are the clock. MPEG-4 Part 2 parsers stamp the B-frames
+// decoding times are the clock. MPEG-4 Visual (XviD, DivX) parsers stamp the B-frames
 // alone, with their decoding times, which changes nothing of that. ffmpeg labels them with the
 // decoding time of the packet that made the decoder give them out, which lags by the frames it
 // holds back from the beginning on, but by fewer after a seek: such a source is decoded from the
