@@ -43,8 +43,9 @@ std::optional<DiscInput> TakeDiscInput(std::vector<std::string>& arguments) {
   return found;
 }
 
-void ReadInputFromPipe(std::vector<std::string>& arguments, const DiscInput& input, int fd) {
-  arguments[input.inputIndex] = "pipe:" + std::to_string(fd);
+void ReadInputFrom(std::vector<std::string>& arguments, const DiscInput& input,
+                   const std::string& source) {
+  arguments[input.inputIndex] = source;
   // Before the "-i": the input's format.
   const auto option = arguments.begin() + static_cast<std::ptrdiff_t>(input.inputIndex) - 1;
   arguments.insert(option, {"-f", "mpeg"});

@@ -29,8 +29,10 @@ struct DiscInput {
 // second disc option, or no input after it.
 std::optional<DiscInput> TakeDiscInput(std::vector<std::string>& arguments);
 
-// Makes the disc's input read an MPEG program stream from the file
-// descriptor `fd`: "-i DISC" becomes "-f mpeg -i pipe:FD".
-void ReadInputFromPipe(std::vector<std::string>& arguments, const DiscInput& input, int fd);
+// Makes the disc's input read an MPEG program stream from `source`, which
+// ffmpeg opens ("pipe:3", a byte range of the disc's files): "-i DISC"
+// becomes "-f mpeg -i SOURCE".
+void ReadInputFrom(std::vector<std::string>& arguments, const DiscInput& input,
+                   const std::string& source);
 
 }  // namespace converter

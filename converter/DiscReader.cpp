@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
+#include <vector>
 
+#include "converter/ByteRangeUrl.h"
 #include "platform/dvd/DvdDisc.h"
 
 namespace converter {
@@ -70,6 +72,18 @@ int ReadInto(const DiscInput& input, int fd, pid_t converter) {
 }
 
 }  // namespace
+
+std::optional<std::string> DiscPartOnFiles(const DiscInput& input) {
+  const Disc disc(input.disc);
+  CheckPart(disc, input);
+  const std::vector<platform::dvd::FileBytes> pieces =
+      input.title > 0 ? disc.TitleBytes(disc.GetTitle(input.title))
+                      : disc.VobFileBytes(input.vobFile);
+  std::vector<std::string> inputs;
+  for (const platform::dvd::FileBytes& piece : pieces)
+    inputs.push_back(FileBytesUrl(piece.path, piece.first, piece.end));
+  return JoinedUrl(inputs);
+}
 
 int StartDiscReader(const DiscInput& input) {
   {

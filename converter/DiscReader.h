@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "converter/DiscInput.h"
 
 namespace converter {
@@ -16,5 +19,13 @@ namespace converter {
 // standard error and kills the converter: the conversion fails instead of
 // ending as if the title were shorter.
 int StartDiscReader(const DiscInput& input);
+
+// The part of the disc that `input` names as one input that ffmpeg reads
+// straight from the files on disk and can seek in: a byte range of an image
+// file, or of the VOB files of a folder (see ByteRangeUrl.h). nullopt for a
+// disc in a drive, which only the reader child reads, and where the part
+// cannot be named so. Throws as StartDiscReader does when the part cannot
+// be read.
+std::optional<std::string> DiscPartOnFiles(const DiscInput& input);
 
 }  // namespace converter

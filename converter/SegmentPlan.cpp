@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
+#include <numeric>
 #include <string_view>
 
 #include "converter/ArgumentRewrite.h"
@@ -20,8 +23,8 @@ constexpr std::array kAudioOptions = {std::string_view("-af"),  std::string_view
                                       std::string_view("-c:a"), std::string_view("-ac"),
                                       std::string_view("-ar"),  std::string_view("-ab"),
                                       std::string_view("-b:a")};
-// The stream choice the front writes for a line with one input.
-constexpr std::array kStreamChoice = {std::string_view("0:v:0?"), std::string_view("0:a:0?")};
+// The picture a line may choose: the input's first.
+constexpr std::array kPictureChoice = {std::string_view("0:v:0?"), std::string_view("0:v:0")};
 
 template <std::size_t N>
 bool IsOneOf(std::string_view name, const std::array<std::string_view, N>& names) {
@@ -32,22 +35,52 @@ bool IsOneOf(std::string_view name, const std::array<std::string_view, N>& names
 // error.
 std::vector<std::string> QuietRun() { return {"-nostdin", "-hide_banner", "-v", "error", "-y"}; }
 
+void AddInput(std::vector<std::string>& arguments, const SegmentableLine& line) {
+  if (!line.sourceFormat.empty()) arguments.insert(arguments.end(), {"-f", line.sourceFormat});
+  arguments.insert(arguments.end(), {"-i", line.source});
+}
+
+// The time of a whole number of the line's frames, as long as it can be
+// without passing the segment's first frame on the single run's clock, and
+// exact in the microseconds a time is written in.
+double WholeFramesBefore(const SegmentableLine& line, const Segment& segment,
+                         const SourceClock& clock) {
+  const std::optional<FrameRate> rate = ReadFrameRate(line.frameRate);
+  if (!rate || !segment.start) return 0;
+  // Frames in a step of whole microseconds.
+  const std::int64_t step = rate->frames / std::gcd(rate->frames, rate->seconds * 1'000'000);
+  const double frame = clock.fileStart + *segment.start - clock.runStart;
+  const auto steps = static_cast<std::int64_t>(std::floor(frame * rate->PerSecond() / step));
+  if (steps <= 0) return 0;
+  return static_cast<double>(steps * step * rate->seconds) / static_cast<double>(rate->frames);
+}
+
 }  // namespace
 
 std::optional<SegmentableLine> ReadSegmentableLine(const std::vector<std::string>& arguments) {
-  // Global "-y", then "-i SOURCE", then option-value pairs, then the output.
-  if (arguments.size() < 4 || arguments.size() % 2 != 0 || arguments[0] != "-y" ||
-      arguments[1] != "-i")
-    return std::nullopt;
+  // Global "-y", then the input with its format, then the output's options
+  // and its file.
+  std::size_t i = 1;
   SegmentableLine line;
-  line.source = arguments[2];
+  if (arguments.size() >= 3 && arguments[1] == "-f") {
+    line.sourceFormat = arguments[2];
+    i = 3;
+  }
+  if (arguments.size() < i + 3 || arguments[0] != "-y" || arguments[i] != "-i") return std::nullopt;
+  line.source = arguments[i + 1];
   line.output = arguments.back();
   if (line.output.empty() || line.output[0] == '-' || line.output.find(':') != std::string::npos)
     return std::nullopt;
   bool mpegVideo = false;
   bool programStream = false;
-  for (std::size_t i = 3; i + 1 < arguments.size(); i += 2) {
+  std::vector<std::string> soundMaps;
+  for (i += 2; i + 1 < arguments.size(); i += 2) {
     const std::string& name = arguments[i];
+    if (name == "-an") {  // the one option without a value
+      line.soundMap.clear();
+      --i;
+      continue;
+    }
     const std::string& value = arguments[i + 1];
     if (name == "-vf") {
       line.videoFilters = value;
@@ -56,7 +89,10 @@ std::optional<SegmentableLine> ReadSegmentableLine(const std::vector<std::string
     } else if (name == "-f") {
       programStream = value == "mpeg";
     } else if (name == "-map") {
-      if (!IsOneOf(value, kStreamChoice)) return std::nullopt;
+      if (value.starts_with("0:a:0") || value.starts_with("0:i:"))
+        soundMaps.push_back(value.ends_with('?') ? value.substr(0, value.size() - 1) : value);
+      else if (!IsOneOf(value, kPictureChoice))
+        return std::nullopt;
     } else if (IsOneOf(name, kVideoOptions)) {
       if (name == "-vcodec" || name == "-c:v") mpegVideo = value == "mpeg1video";
       line.videoOptions.insert(line.videoOptions.end(), {name, value});
@@ -66,8 +102,32 @@ std::optional<SegmentableLine> ReadSegmentableLine(const std::vector<std::string
       return std::nullopt;
     }
   }
-  if (!mpegVideo || !programStream || line.frameRate.empty()) return std::nullopt;
+  if (i != arguments.size() - 1 || !mpegVideo || !programStream || soundMaps.size() > 1)
+    return std::nullopt;
+  if (!soundMaps.empty() && !line.soundMap.empty()) line.soundMap = soundMaps.front();
   return line;
+}
+
+std::optional<FrameRate> ReadFrameRate(const std::string& text) {
+  FrameRate rate;
+  const char* end = text.data() + text.size();
+  const std::size_t slash = text.find('/');
+  const std::size_t point = text.find('.');
+  const char* numberEnd = text.data() + std::min(text.size(), std::min(slash, point));
+  auto [afterFrames, error] = std::from_chars(text.data(), numberEnd, rate.frames);
+  if (error != std::errc() || afterFrames != numberEnd) return std::nullopt;
+  if (slash != std::string::npos) {
+    const auto [afterSeconds, failure] = std::from_chars(numberEnd + 1, end, rate.seconds);
+    if (failure != std::errc() || afterSeconds != end) return std::nullopt;
+  } else if (point != std::string::npos) {
+    for (const char* digit = numberEnd + 1; digit != end; ++digit) {
+      if (*digit < '0' || *digit > '9' || rate.seconds > 1'000'000) return std::nullopt;
+      rate.frames = rate.frames * 10 + (*digit - '0');
+      rate.seconds *= 10;
+    }
+  }
+  if (rate.frames <= 0 || rate.seconds <= 0) return std::nullopt;
+  return rate;
 }
 
 std::vector<std::string> VideoSegmentArguments(const SegmentableLine& line, const Segment& segment,
@@ -76,7 +136,8 @@ std::vector<std::string> VideoSegmentArguments(const SegmentableLine& line, cons
   std::vector<std::string> arguments = QuietRun();
   arguments.insert(arguments.end(), {"-nostats", "-progress", "pipe:1", "-copyts"});
   if (segment.seek > 0) arguments.insert(arguments.end(), {"-ss", FormatSeconds(segment.seek)});
-  arguments.insert(arguments.end(), {"-i", line.source, "-map", "0:v:0"});
+  AddInput(arguments, line);
+  arguments.insert(arguments.end(), {"-map", "0:v:0"});
   // The cut follows the filters the line has (the deinterlacer sees the
   // frames on both sides of it) and comes before the frame rate conversion,
   // which then meets each frame as the single run does.
@@ -93,7 +154,8 @@ std::vector<std::string> VideoSegmentArguments(const SegmentableLine& line, cons
     add("trim=start=" + raw(*segment.start));
   else if (segment.end)
     add("trim=end=" + raw(*segment.end));
-  add("setpts=PTS-" + FormatSeconds(clock.runStart) + "/TB");
+  add("setpts=PTS-" + FormatSeconds(clock.runStart + WholeFramesBefore(line, segment, clock)) +
+      "/TB");
   arguments.insert(arguments.end(), {"-vf", filters});
   arguments.insert(arguments.end(), line.videoOptions.begin(), line.videoOptions.end());
   arguments.insert(arguments.end(), {"-r", line.frameRate, "-an", "-f", "mpeg1video", output});
@@ -103,7 +165,9 @@ std::vector<std::string> VideoSegmentArguments(const SegmentableLine& line, cons
 std::vector<std::string> SoundArguments(const SegmentableLine& line, double offset,
                                         const std::string& output) {
   std::vector<std::string> arguments = QuietRun();
-  arguments.insert(arguments.end(), {"-nostats", "-i", line.source, "-map", "0:a:0", "-vn"});
+  arguments.push_back("-nostats");
+  AddInput(arguments, line);
+  arguments.insert(arguments.end(), {"-map", line.soundMap, "-vn"});
   arguments.insert(arguments.end(), line.audioOptions.begin(), line.audioOptions.end());
   arguments.insert(arguments.end(),
                    {"-output_ts_offset", FormatSeconds(offset), "-f", "nut", output});

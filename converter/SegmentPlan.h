@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,21 +15,28 @@ namespace converter {
 // The line as the front hands it to ffmpeg, read for such a conversion.
 struct SegmentableLine {
   std::string source;
+  // The source's format where the line names it ("-f mpeg" before "-i").
+  std::string sourceFormat;
   std::string output;
   // The output's options for the picture (its filter chain apart) and the
   // sound, as the line gives them.
   std::string videoFilters;
   std::vector<std::string> videoOptions;
   std::vector<std::string> audioOptions;
-  // The output frame rate ("-r"), which the joined stream is read at.
+  // The sound converted ("0:a:0", or a stream by its id, "0:i:0x80"); empty
+  // for none.
+  std::string soundMap = "0:a:0";
+  // The output frame rate ("-r"), which the joined stream is read at; empty
+  // where the line keeps the source's.
   std::string frameRate;
 };
 
-// The rewritten line when it is one the segments give exactly: one seekable
-// file in, one MPEG-1 program stream with MPEG-1 video out at a fixed frame
-// rate, overwriting, the whole input (no start, length or frame count), and
-// only options whose meaning is known to hold per segment. nullopt keeps the
-// line single-process.
+// The rewritten line when it is one the segments give exactly: one input, one
+// MPEG-1 program stream with MPEG-1 video out at a fixed frame rate (the
+// line's or the source's), overwriting, the whole input (no start, length or
+// frame count), the first picture and at most one sound, and only options
+// whose meaning is known to hold per segment. nullopt keeps the line
+// single-process.
 std::optional<SegmentableLine> ReadSegmentableLine(const std::vector<std::string>& arguments);
 
 // One segment of the picture: decoding begins at `seek` (0: at the
@@ -48,11 +56,25 @@ struct SourceClock {
   double runStart = 0;
 };
 
+// A frame rate as a fraction: `frames` every `seconds`.
+struct FrameRate {
+  std::int64_t frames = 0;
+  std::int64_t seconds = 1;
+  double PerSecond() const { return static_cast<double>(frames) / static_cast<double>(seconds); }
+};
+
+// "30000/1001", "25" or "29.97" (2997/100) as ffmpeg reads "-r"; nullopt when
+// it is no positive rate.
+std::optional<FrameRate> ReadFrameRate(const std::string& text);
+
 // ffmpeg's arguments for the runs of a segmented conversion. `output` is
 // where the run writes and the inputs are where it reads (file names or
 // "pipe:N"). A segment keeps the source's raw time stamps to cut, then puts
-// its frames on the single run's clock, so that it converts them to the
-// frame rate exactly as the single run does.
+// its frames on the single run's clock, less a whole number of output frames
+// that brings its first frame near zero: it converts them to the frame rate
+// exactly as the single run does (only the distance to the frame slots
+// counts), and its encoder, which spends bits by the time stamp as if the
+// stream began at zero, spends them at the line's bit rate from its start.
 std::vector<std::string> VideoSegmentArguments(const SegmentableLine& line, const Segment& segment,
                                                const SourceClock& clock, const std::string& output);
 // The sound, written with its time stamps moved `offset` seconds later so

@@ -4,6 +4,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <cstdlib>
 #include <memory>
 
 namespace converter {
@@ -25,22 +26,30 @@ Input Open(const std::string& path) {
 
 }  // namespace
 
-std::optional<SourceLength> ProbeSourceLength(const std::string& source) {
+std::optional<SourceLength> ProbeSourceLength(const std::string& source,
+                                              const std::string& soundMap) {
   const Input input = Open(source);
-  if (!input || input->duration == AV_NOPTS_VALUE) return std::nullopt;
-  const auto firstStart = [&](AVMediaType type) -> std::optional<double> {
-    for (unsigned i = 0; i < input->nb_streams; ++i) {
-      const AVStream* stream = input->streams[i];
-      if (stream->codecpar->codec_type != type) continue;
-      if (stream->start_time == AV_NOPTS_VALUE) return std::nullopt;
-      return av_q2d(stream->time_base) * static_cast<double>(stream->start_time);
-    }
+  if (!input || input->duration == AV_NOPTS_VALUE || input->start_time == AV_NOPTS_VALUE)
     return std::nullopt;
-  };
-  const std::optional<double> videoStart = firstStart(AVMEDIA_TYPE_VIDEO);
-  if (!videoStart) return std::nullopt;
-  return SourceLength{static_cast<double>(input->duration) / AV_TIME_BASE, *videoStart,
-                      firstStart(AVMEDIA_TYPE_AUDIO)};
+  const int video = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  if (video < 0) return std::nullopt;
+  const AVRational rate = av_guess_frame_rate(input.get(), input->streams[video], nullptr);
+  if (rate.num <= 0 || rate.den <= 0) return std::nullopt;
+  SourceLength length{static_cast<double>(input->duration) / AV_TIME_BASE,
+                      static_cast<double>(input->start_time) / AV_TIME_BASE, std::nullopt,
+                      std::to_string(rate.num) + "/" + std::to_string(rate.den)};
+  const std::optional<long> soundId =
+      soundMap.starts_with("0:i:") ? std::optional(std::strtol(soundMap.c_str() + 4, nullptr, 0))
+                                   : std::nullopt;
+  for (unsigned i = 0; i < input->nb_streams && !soundMap.empty(); ++i) {
+    const AVStream* stream = input->streams[i];
+    if (soundId ? stream->id != *soundId : stream->codecpar->codec_type != AVMEDIA_TYPE_AUDIO)
+      continue;
+    if (stream->start_time != AV_NOPTS_VALUE)
+      length.soundStart = av_q2d(stream->time_base) * static_cast<double>(stream->start_time);
+    break;
+  }
+  return length;
 }
 
 bool HasSteadyClock(const std::string& source) {

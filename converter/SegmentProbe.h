@@ -9,15 +9,21 @@ namespace converter {
 struct SourceLength {
   // Seconds from the file's start time to its end, as the container tells.
   double seconds = 0;
-  // The raw start times of the first video and the first audio stream (none
-  // without audio): ffmpeg counts a run's clock from the earliest of the
-  // streams it uses.
-  double videoStart = 0;
-  std::optional<double> audioStart;
+  // The raw start time of the file, from which ffmpeg counts a run's clock.
+  double start = 0;
+  // The raw start time of the sound a line converts (none where the source
+  // has no such sound).
+  std::optional<double> soundStart;
+  // The first video stream's frame rate as ffmpeg guesses it for a line that
+  // keeps the source's ("30000/1001").
+  std::string frameRate;
 };
 
-// nullopt when the source cannot be read or has no video.
-std::optional<SourceLength> ProbeSourceLength(const std::string& source);
+// `soundMap` names the sound as a line maps it ("0:a:0": the first sound,
+// "0:i:0x80": the stream of that id; empty: none). nullopt when the source
+// cannot be read or has no video.
+std::optional<SourceLength> ProbeSourceLength(const std::string& source,
+                                              const std::string& soundMap);
 
 // Whether the video's decoding times run steadily from the start of `source`
 // to its end: no step back and no leap forward, as where parts with clocks

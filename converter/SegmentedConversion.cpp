@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "converter/ChildProcess.h"
 #include "converter/SegmentProbe.h"
@@ -55,17 +56,30 @@ int CoreCount() {
   return CPU_COUNT(&cores);
 }
 
-bool IsSeekableFile(const std::string& path) {
+bool IsRegularFile(const std::string& path) {
   struct stat facts {};
   return ::stat(path.c_str(), &facts) == 0 && S_ISREG(facts.st_mode);
 }
 
-// "30", "30000/1001" or "29.97" as frames a second; 0 when unreadable.
-double FramesPerSecond(const std::string& rate) {
-  const std::size_t slash = rate.find('/');
-  const double numerator = std::atof(rate.substr(0, slash).c_str());
-  const double denominator = slash == std::string::npos ? 1 : std::atof(rate.c_str() + slash + 1);
-  return denominator > 0 ? numerator / denominator : 0;
+// A file, or bytes of files as the front names a disc's part (ByteRangeUrl.h):
+// every run can open it and seek in it. Not a pipe or a device.
+bool IsSeekableSource(const std::string& source) {
+  if (!source.starts_with("concat:") && !source.starts_with("subfile,"))
+    return IsRegularFile(source);
+  std::string_view pieces(source);
+  if (pieces.starts_with("concat:")) pieces.remove_prefix(7);
+  for (;;) {
+    const std::size_t bar = pieces.find('|');
+    std::string_view piece = pieces.substr(0, bar);
+    if (piece.starts_with("subfile,")) {
+      const std::size_t file = piece.find(",,:");
+      if (file == std::string_view::npos) return false;
+      piece.remove_prefix(file + 3);
+    }
+    if (!piece.starts_with("file:") || !IsRegularFile(std::string(piece.substr(5)))) return false;
+    if (bar == std::string_view::npos) return true;
+    pieces.remove_prefix(bar + 1);
+  }
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -296,20 +310,26 @@ std::string ProcFile(int descriptor) { return "/proc/self/fd/" + std::to_string(
 std::optional<SegmentedConversion> PlanSegmentedConversion(
     const std::vector<std::string>& arguments) {
   std::optional<SegmentableLine> line = ReadSegmentableLine(arguments);
-  if (!line || !IsSeekableFile(line->source) || FramesPerSecond(line->frameRate) <= 0)
-    return std::nullopt;
+  if (!line || !IsSeekableSource(line->source)) return std::nullopt;
   const int cores = CoreCount();
   const double shortest =
       EnvironmentNumber("LOOM_SEGMENT_MIN_SECONDS").value_or(kShortestSegmented);
   if (cores < 2) return std::nullopt;
-  const std::optional<SourceLength> length = ProbeSourceLength(line->source);
-  if (!length || length->seconds < shortest || !HasSteadyClock(line->source)) return std::nullopt;
+  const std::optional<SourceLength> length = ProbeSourceLength(line->source, line->soundMap);
+  if (!length || length->seconds < shortest) return std::nullopt;
+  // A line that keeps the source's frame rate gets it as ffmpeg guesses it,
+  // for the runs that read the joined picture.
+  if (line->frameRate.empty()) line->frameRate = length->frameRate;
+  if (!ReadFrameRate(line->frameRate) || !HasSteadyClock(line->source)) return std::nullopt;
   const std::optional<StartPoint> first = ProbeStart(line->source, 0);
   if (!first) return std::nullopt;
 
-  const double runStart = std::min(length->videoStart, length->audioStart.value_or(HUGE_VAL));
-  SegmentedConversion conversion{
-      *line, {}, length->seconds, {first->origin, runStart}, first->firstFrame, length->audioStart};
+  SegmentedConversion conversion{*line,
+                                 {},
+                                 length->seconds,
+                                 {first->origin, length->start},
+                                 first->firstFrame,
+                                 length->soundStart};
   Segment segment;
   for (const double point : SplitPoints(length->seconds, cores)) {
     const std::optional<StartPoint> start = ProbeStart(line->source, point);
@@ -353,7 +373,7 @@ std::optional<int> RunSegmentedConversion(const SegmentedConversion& conversion,
     return outcome == Runs::Outcome::kSignalled ? kSignalled : kFailed;
   };
 
-  const double rate = FramesPerSecond(line.frameRate);
+  const double rate = ReadFrameRate(line.frameRate)->PerSecond();
   std::vector<double> lengths;
   for (const Segment& segment : conversion.segments)
     lengths.push_back(segment.end.value_or(conversion.seconds) - segment.start.value_or(0));

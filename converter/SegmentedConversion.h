@@ -23,7 +23,8 @@ struct SegmentedConversion {
 
 // The one place that decides whether a rewritten line runs in segments: the
 // line must be one that segments give exactly (ReadSegmentableLine), its
-// input a file that can be sought in (not a pipe or a device), the machine
+// input a file or bytes of files (not a pipe or a device), its video clock
+// steady (HasSteadyClock in SegmentProbe.h), the machine
 // must have at least two cores for the front and the output last at least a
 // minute. LOOM_SEGMENT_MIN_SECONDS and LOOM_SEGMENT_COUNT in the environment
 // override the shortest length and the number of cores (tests, benchmarks).

@@ -11,6 +11,9 @@ extern "C" {
 #include <memory>
 #include <regex>
 #include <system_error>
+#include <vector>
+
+#include "converter/ByteRangeUrl.h"
 
 namespace converter {
 namespace {
@@ -126,12 +129,6 @@ std::optional<Boundary> BoundaryBetween(const fs::path& earlier, int64_t earlier
   return boundary;
 }
 
-// A byte range of a file as ffmpeg's subfile protocol reads it.
-std::string Range(const fs::path& path, int64_t from, int64_t to) {
-  return "subfile,,start," + std::to_string(from) + ",end," + std::to_string(to) +
-         ",,:file:" + path.string();
-}
-
 }  // namespace
 
 std::optional<TitleSpan> ProbeTitleSpan(const std::string& source) {
@@ -141,34 +138,33 @@ std::optional<TitleSpan> ProbeTitleSpan(const std::string& source) {
   const std::optional<fs::path> previous = Neighbour(path, -1);
   const std::optional<fs::path> next = Neighbour(path, +1);
   if (!previous && !next) return std::nullopt;
-  // The byte joining separates its parts with "|".
-  for (const std::optional<fs::path>& part : {std::optional(path), previous, next})
-    if (part && part->string().find('|') != std::string::npos) return std::nullopt;
-
   av_log_set_level(AV_LOG_QUIET);
   const auto size = static_cast<int64_t>(fs::file_size(path, error));
   if (error) return std::nullopt;
   TitleSpan span;
-  std::string parts;
+  std::vector<std::string> parts;
   if (previous) {
     const auto previousSize = static_cast<int64_t>(fs::file_size(*previous, error));
     if (!error) {
       if (const std::optional<Boundary> boundary = BoundaryBetween(*previous, previousSize, path)) {
         span.start = boundary->time;
-        parts =
-            Range(*previous, std::max<int64_t>(0, previousSize - kTailBytes), previousSize) + "|";
+        parts.push_back(FileBytesUrl(
+            previous->string(), std::max<int64_t>(0, previousSize - kTailBytes), previousSize));
       }
     }
   }
-  parts += "file:" + path.string();
+  parts.push_back("file:" + path.string());
   if (next) {
     if (const std::optional<Boundary> boundary = BoundaryBetween(path, size, *next)) {
       span.end = boundary->time;
-      parts += "|" + Range(*next, 0, boundary->head);
+      parts.push_back(FileBytesUrl(next->string(), 0, boundary->head));
     }
   }
   if (!span.start && !span.end) return std::nullopt;
-  span.input = "concat:" + parts;
+  // The byte joining separates its parts with "|".
+  const std::optional<std::string> input = JoinedUrl(parts);
+  if (!input) return std::nullopt;
+  span.input = *input;
   return span;
 }
 

@@ -26,6 +26,20 @@
 #include "converter/StartProbe.h"
 #include "converter/TitleSpanProbe.h"
 
+namespace {
+
+// Runs a long conversion over the cores (SegmentedConversion.h); nullopt
+// when the line is ffmpeg's alone.
+std::optional<int> RunOverCores(const std::vector<std::string>& arguments,
+                                const std::string& ffmpeg) {
+  const std::optional<converter::SegmentedConversion> conversion =
+      converter::PlanSegmentedConversion(arguments);
+  if (!conversion) return std::nullopt;
+  return converter::RunSegmentedConversion(*conversion, ffmpeg);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   const char* fromEnvironment = std::getenv("LOOM_FFMPEG");
   const std::string ffmpeg =
@@ -35,7 +49,19 @@ int main(int argc, char** argv) {
   std::optional<converter::DiscInput> disc;
   try {
     disc = converter::TakeDiscInput(given);
-    if (disc) converter::ReadInputFromPipe(given, *disc, converter::StartDiscReader(*disc));
+    if (disc) {
+      // A disc in an image or a folder can be read by several runs straight
+      // from its files; otherwise the reader child hands it on.
+      if (const std::optional<std::string> onFiles = converter::DiscPartOnFiles(*disc)) {
+        std::vector<std::string> fromFiles = given;
+        converter::ReadInputFrom(fromFiles, *disc, *onFiles);
+        if (const std::optional<int> exitCode = RunOverCores(
+                converter::RewriteArguments(fromFiles, converter::StartLookup()), ffmpeg))
+          return *exitCode;
+      }
+      converter::ReadInputFrom(given, *disc,
+                               "pipe:" + std::to_string(converter::StartDiscReader(*disc)));
+    }
   } catch (const std::exception& error) {
     std::fprintf(stderr, "lib/ffmpeg: %s\n", error.what());
     return 1;
@@ -50,11 +76,7 @@ int main(int argc, char** argv) {
     if (const std::optional<int> status = converter::WriteFramePicture(arguments)) return *status;
     // A long conversion may run on every core, in runs of its own; every
     // other line is ffmpeg's alone.
-    if (const auto conversion = converter::PlanSegmentedConversion(arguments)) {
-      if (const std::optional<int> exitCode =
-              converter::RunSegmentedConversion(*conversion, ffmpeg))
-        return *exitCode;
-    }
+    if (const std::optional<int> exitCode = RunOverCores(arguments, ffmpeg)) return *exitCode;
   }
   std::vector<char*> execArguments;
   execArguments.push_back(const_cast<char*>(ffmpeg.c_str()));

@@ -1,6 +1,7 @@
 #include "platform/dvd/DvdDisc.h"
 
-#include <dirent.h>
+#include "platform/dvd/FolderEntry.h"
+
 #include <dvdread/dvd_reader.h>
 #include <dvdread/dvd_udf.h>
 #include <dvdread/ifo_read.h>
@@ -53,24 +54,6 @@ std::string Parent(std::string path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Whether `folder` holds a folder named VIDEO_TS in any letter case, as
-// libdvdread looks for it.
-bool HasVideoTsFolder(const std::string& folder) {
-  DIR* entries = ::opendir(folder.c_str());
-  if (!entries) return false;
-  bool found = false;
-  while (const dirent* entry = ::readdir(entries)) {
-    struct stat status {};
-    if (::strcasecmp(entry->d_name, "VIDEO_TS") == 0 &&
-        ::stat((folder + '/' + entry->d_name).c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
-      found = true;
-      break;
-    }
-  }
-  ::closedir(entries);
-  return found;
-}
-
 // What libdvdread is handed for `path`, and whether that is an image file
 // or a device rather than a folder.
 std::pair<std::string, bool> DiscRoot(const std::string& path) {
@@ -84,7 +67,8 @@ std::pair<std::string, bool> DiscRoot(const std::string& path) {
     return {path, true};
   }
   if (!S_ISDIR(status.st_mode)) Fail(DiscProblem::NotDvd, "no DVD-Video on " + path);
-  if (::strcasecmp(BaseName(path).c_str(), "VIDEO_TS") != 0 && !HasVideoTsFolder(path))
+  if (::strcasecmp(BaseName(path).c_str(), "VIDEO_TS") != 0 &&
+      !FindFolderEntry(path, "VIDEO_TS", true))
     Fail(DiscProblem::NoVideoTs, "no VIDEO_TS folder in " + path);
   return {path, false};
 }
@@ -188,6 +172,11 @@ bool IsScrambledPack(const std::uint8_t* pack) {
 
 Disc::Disc(const std::string& path) : path_(path) {
   const auto [root, image] = DiscRoot(path);
+  root_ = root;
+  struct stat status {};
+  kind_ = !image                                                          ? Kind::Folder
+          : ::stat(root.c_str(), &status) == 0 && S_ISREG(status.st_mode) ? Kind::Image
+                                                                          : Kind::Drive;
   static const dvd_logger_cb logger = {Log};
   reader_ = DVDOpen2(&log_, &logger, root.c_str());
   if (!reader_) {

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -94,6 +95,13 @@ struct VobFile {
   std::int64_t bytes = 0;
 };
 
+// Bytes of a file on disk, from `first` up to `end` (not included).
+struct FileBytes {
+  std::string path;
+  std::int64_t first = 0;
+  std::int64_t end = 0;
+};
+
 // Receives a title's or a file's bytes in whole sectors; returns false to
 // stop reading.
 using Sink = std::function<bool(const std::uint8_t* data, std::size_t bytes)>;
@@ -128,14 +136,31 @@ class Disc {
   // Reads one VOB file ("VTS_01_1") whole into `sink`. Throws DiscError.
   void ReadVobFile(const std::string& name, const Sink& sink) const;
 
+  // Where a title's sectors, or a VOB file's, lie as bytes of files on disk:
+  // of the image file, or of the VOB files of the folder, in playback order,
+  // neighbouring pieces joined. Other programs can then read them side by
+  // side and seek in them. Empty for a disc in a drive, which is read
+  // through the drive, and where a piece cannot be found.
+  std::vector<FileBytes> TitleBytes(const Title& title) const;
+  std::vector<FileBytes> VobFileBytes(const std::string& name) const;
+
  private:
   void ReadTitles();
   // Reads `ranges` of a title set's title or menu VOBs into `sink`, at most
   // `chunkSectors` at a time (by default 1 MiB).
   void ReadSectors(int titleSet, bool menus, const std::vector<SectorRange>& ranges,
                    const Sink& sink, std::size_t chunkSectors = 512) const;
+  // The bytes of files that hold `ranges` of a title set's title VOBs.
+  std::vector<FileBytes> TitleVobBytes(int titleSet, const std::vector<SectorRange>& ranges) const;
+  // The VIDEO_TS folder of a disc that is a folder.
+  std::optional<std::string> VideoTsFolder() const;
+
+  enum class Kind { Image, Folder, Drive };
 
   std::string path_;
+  // What libdvdread opened: the image file or device, or the folder.
+  std::string root_;
+  Kind kind_ = Kind::Image;
   dvd_reader_t* reader_ = nullptr;
   std::string label_;
   std::vector<Title> titles_;

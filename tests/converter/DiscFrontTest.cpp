@@ -147,6 +147,39 @@ TEST_F(DiscFront, WhatCannotBeReadFailsWithItsReasonAndStartsNoConverter) {
   }
 }
 
+// A title on disk, in a folder or an image, is read straight from its files
+// by runs side by side: it comes out with the frames of the single run that
+// reads it through the pipe, and at its bit rate.
+TEST_F(DiscFront, ATitleOnDiskConvertsOverTheCoresAsInOneRun) {
+  const QString image = out("disc.iso");
+  ASSERT_EQ(testing_support::MakeDiscImage((*folder_)("ディスク 1"), image, "DISC"), "");
+  const auto videoBytes = [](const QString& file) {
+    return testing_support::Probe(file, "format=size").toLongLong() -
+           testing_support::Probe(file, "stream=bit_rate", "a:0").toLongLong() * 4 / 8;
+  };
+  const ScopedEnvironment shortest("LOOM_SEGMENT_MIN_SECONDS", "0");
+  for (const QString& disc : {(*folder_)("ディスク 1"), image}) {
+    SCOPED_TRACE(disc.toStdString());
+    const QString single = out("single.mpg");
+    {
+      const ScopedEnvironment oneCore("LOOM_SEGMENT_COUNT", "1");
+      ASSERT_EQ(Run(TitleLine(disc, 2, single)), 0) << lines.join('\n').toStdString();
+      EXPECT_TRUE(lines.join('\n').contains("Stream mapping:"));
+    }
+    const QString segmented = out("segmented.mpg");
+    const ScopedEnvironment twoCores("LOOM_SEGMENT_COUNT", "2");
+    ASSERT_EQ(Run(TitleLine(disc, 2, segmented)), 0) << lines.join('\n').toStdString();
+    EXPECT_FALSE(lines.join('\n').contains("Stream mapping:"));
+    const std::vector<int> frames = testing_support::ReadFrameBarcodes(single);
+    ASSERT_EQ(frames.size(), 100u);
+    EXPECT_EQ(testing_support::ReadFrameBarcodes(segmented), frames);
+    // Each part's encoder spends bits at the line's rate, not as if it owed
+    // the time before its first frame (half as much again). A part's first
+    // frames cost a little more, which a part this short shows.
+    EXPECT_LT(double(videoBytes(segmented)) / double(videoBytes(single)), 1.2);
+  }
+}
+
 // Sectors that cannot be read halfway through a title fail the conversion:
 // the converter never sees the stream end as if the title were shorter.
 TEST_F(DiscFront, AReadErrorHalfwayFailsTheConversion) {

@@ -46,7 +46,7 @@ TEST(DiscInput, TheOptionIsTakenAndTheDiscsInputFound) {
     EXPECT_EQ(input->inputIndex, c.inputIndex);
     EXPECT_EQ(input->disc, arguments[input->inputIndex]);
 
-    converter::ReadInputFromPipe(arguments, *input, 7);
+    converter::ReadInputFrom(arguments, *input, "pipe:7");
     Arguments piped = c.left;
     piped[c.inputIndex] = "pipe:7";
     piped.insert(piped.begin() + static_cast<std::ptrdiff_t>(c.inputIndex) - 1, {"-f", "mpeg"});

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 #include "converter/ArgumentRewrite.h"
 #include "tests/converter/LineWords.h"
 
@@ -49,13 +53,87 @@ TEST(SegmentPlan, SplitsOnlyAWholeMpeg1ConversionOfOneFile) {
        "-y -i /d/VTS_01_1.VOB -vcodec mpeg1video -r 30 "
        "-g 300 -f mpeg /o/VTS_01_1.mpg",
        false},
-      {"no fixed frame rate", "-y -i /d/VTS_01_1.VOB -vcodec mpeg1video -f mpeg /o/a.mpg", false},
+      {"the source's frame rate", "-y -i /d/VTS_01_1.VOB -vcodec mpeg1video -f mpeg /o/a.mpg",
+       true},
+      {"DiscLoom's title, read from the disc's files",
+       "-y -f mpeg -i subfile,,start,2048,end,4096,,:file:/d/a.iso -map 0:v:0 -map 0:i:0x81 "
+       "-vf bwdif=mode=send_frame:parity=auto:deint=interlaced -vcodec mpeg1video -b 4096kb "
+       "-async 1000 -acodec mp2 -ac 2 -ar 48000 -ab 256k -f mpeg /o/t.mpg",
+       true},
+      {"a title without sound",
+       "-y -f mpeg -i /d/a.VOB -map 0:v:0 -vcodec mpeg1video -b 4096kb -an -f mpeg /o/t.mpg", true},
+      {"two sounds",
+       "-y -i /d/a.VOB -map 0:v:0 -map 0:a:0 -map 0:a:1 -vcodec mpeg1video -f mpeg /o/t.mpg",
+       false},
+      {"a second picture", "-y -i /d/a.VOB -map 0:v:1 -vcodec mpeg1video -f mpeg /o/t.mpg", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::optional<converter::SegmentableLine> line = converter::ReadSegmentableLine(
         converter::RewriteArguments(Words(c.line), FrameOnEveryStart, SplitTitle));
     EXPECT_EQ(line.has_value(), c.splits);
+  }
+}
+
+TEST(SegmentPlan, ReadsTheSoundItConvertsAndTheSourceItReads) {
+  const std::optional<converter::SegmentableLine> title = converter::ReadSegmentableLine(
+      Words("-y -f mpeg -i pipe:3 -map 0:v:0 -map 0:i:0x81 -vcodec mpeg1video -f mpeg /o/t.mpg"));
+  ASSERT_TRUE(title);
+  EXPECT_EQ(title->sourceFormat, "mpeg");
+  EXPECT_EQ(title->soundMap, "0:i:0x81");
+  EXPECT_EQ(title->frameRate, "");
+  const std::optional<converter::SegmentableLine> silent = converter::ReadSegmentableLine(
+      Words("-y -i a.VOB -map 0:v:0? -map 0:a:0? -vcodec mpeg1video -an -r 30 -f mpeg /o/t.mpg"));
+  ASSERT_TRUE(silent);
+  EXPECT_EQ(silent->soundMap, "");
+  EXPECT_EQ(silent->frameRate, "30");
+}
+
+TEST(SegmentPlan, ReadsFrameRatesAsFfmpegDoes) {
+  const struct {
+    const char* text;
+    std::int64_t frames;
+    std::int64_t seconds;
+  } rates[] = {{"30", 30, 1}, {"30000/1001", 30000, 1001}, {"29.97", 2997, 100}, {"25/1", 25, 1}};
+  for (const auto& rate : rates) {
+    const std::optional<converter::FrameRate> read = converter::ReadFrameRate(rate.text);
+    ASSERT_TRUE(read) << rate.text;
+    EXPECT_EQ(read->frames, rate.frames) << rate.text;
+    EXPECT_EQ(read->seconds, rate.seconds) << rate.text;
+  }
+  for (const char* none : {"", "0", "-25", "30/0", "ntsc", "30/1001x", "2.x"})
+    EXPECT_FALSE(converter::ReadFrameRate(none)) << none;
+}
+
+// A part late in the source is put on the single run's clock less whole
+// frames: its first frame lands within a step of whole-microsecond frames
+// of zero, where its encoder starts counting the bits it may spend.
+TEST(SegmentPlan, APartStartsNearZeroOnWholeFramesOfTheSingleRunsClock) {
+  const struct {
+    const char* rate;
+    double framesPerStep;
+  } rates[] = {{"30000/1001", 3}, {"25", 1}, {"30", 3}};
+  const converter::SourceClock clock{.fileStart = 0.2, .runStart = 0.18};
+  for (const auto& row : rates) {
+    SCOPED_TRACE(row.rate);
+    converter::SegmentableLine line;
+    line.source = "a.VOB";
+    line.frameRate = row.rate;
+    const double perSecond = converter::ReadFrameRate(row.rate)->PerSecond();
+    const converter::Segment segment{.seek = 599.5, .start = 600.0, .end = std::nullopt};
+    const std::vector<std::string> arguments =
+        converter::VideoSegmentArguments(line, segment, clock, "pipe:3");
+    const std::string& filters = *(std::find(arguments.begin(), arguments.end(), "-vf") + 1);
+    const std::size_t shift = filters.find("setpts=PTS-");
+    ASSERT_NE(shift, std::string::npos) << filters;
+    const double moved = std::stod(filters.substr(shift + 11));
+    const double frames = (clock.fileStart + *segment.start - moved) * perSecond;
+    EXPECT_GE(frames, -1e-6);
+    EXPECT_LT(frames, row.framesPerStep);
+    // Whole frames of the single run's clock: the distance to the frame slots
+    // stays as it is.
+    const double wholeFrames = (moved - clock.runStart) * perSecond;
+    EXPECT_NEAR(wholeFrames, std::round(wholeFrames), 1e-6);
   }
 }
 

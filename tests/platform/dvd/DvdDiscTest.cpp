@@ -33,6 +33,19 @@ QByteArray ReadWhole(const Disc& disc, int title) {
   return bytes;
 }
 
+// The bytes of files a title or a VOB file lies in, read one after another
+// as another program reads them.
+QByteArray ReadPieces(const std::vector<platform::dvd::FileBytes>& pieces) {
+  QByteArray bytes;
+  for (const platform::dvd::FileBytes& piece : pieces) {
+    QFile file(QFile::decodeName(piece.path.c_str()));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << piece.path;
+    EXPECT_TRUE(file.seek(piece.first));
+    bytes += file.read(piece.end - piece.first);
+  }
+  return bytes;
+}
+
 QString WriteFile(const QString& path, const QByteArray& bytes) {
   QFile file(path);
   EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -126,8 +139,19 @@ TEST_F(ThreeTitles, AnImageHoldsTheSameTitlesAndSectorsAsItsFolder) {
   for (size_t i = 0; i < fromImage.Titles().size(); ++i) {
     EXPECT_EQ(fromImage.Titles()[i].seconds, fromFolder.Titles()[i].seconds);
     EXPECT_EQ(fromImage.Titles()[i].cells.size(), fromFolder.Titles()[i].cells.size());
-    EXPECT_EQ(ReadWhole(fromImage, int(i) + 1), ReadWhole(fromFolder, int(i) + 1)) << i;
+    const QByteArray whole = ReadWhole(fromFolder, int(i) + 1);
+    EXPECT_EQ(ReadWhole(fromImage, int(i) + 1), whole) << i;
+    // Other programs can read the same bytes straight from the files.
+    const std::vector<platform::dvd::FileBytes> inImage =
+        fromImage.TitleBytes(fromImage.Titles()[i]);
+    ASSERT_EQ(inImage.size(), 1u);
+    EXPECT_EQ(inImage[0].path, Bytes(image));
+    EXPECT_EQ(ReadPieces(inImage), whole) << i;
+    EXPECT_EQ(ReadPieces(fromFolder.TitleBytes(fromFolder.Titles()[i])), whole) << i;
   }
+  QFile vob(Disc() + "/VIDEO_TS/VTS_01_1.VOB");
+  ASSERT_TRUE(vob.open(QIODevice::ReadOnly));
+  EXPECT_EQ(ReadPieces(fromImage.VobFileBytes("VTS_01_1")), vob.readAll());
   std::vector<std::string> names;
   for (const platform::dvd::VobFile& file : fromImage.VobFiles()) names.push_back(file.name);
   EXPECT_EQ(names, std::vector<std::string>({"VTS_01_1"}));
@@ -158,6 +182,9 @@ TEST_F(ThreeTitles, ATitleSplitOverTwoVobFilesReadsAsOne) {
 
   const platform::dvd::Disc split(Bytes(copy("disc")));
   EXPECT_EQ(ReadWhole(split, 2), whole);
+  const std::vector<platform::dvd::FileBytes> pieces = split.TitleBytes(split.GetTitle(2));
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_EQ(ReadPieces(pieces), whole);
   const std::vector<platform::dvd::VobFile> files = split.VobFiles();
   ASSERT_EQ(files.size(), 2u);
   EXPECT_EQ(files[1].name, "VTS_01_2");
@@ -168,6 +195,7 @@ TEST_F(ThreeTitles, ATitleSplitOverTwoVobFilesReadsAsOne) {
     return true;
   });
   EXPECT_EQ(secondFile, bytes.mid(cut));
+  EXPECT_EQ(ReadPieces(split.VobFileBytes("vts_01_2")), bytes.mid(cut));
 
   // Without its second file the title cannot be read, and says why.
   QFile::remove(disc + "/VTS_01_2.VOB");
