@@ -14,9 +14,11 @@ long="$work/VIDEO_TS/VTS_02_1.VOB"
 mkdir -p "$work/long"
 
 echo
-echo "making one DVD stream of ${long_seconds} s at 720x480 with frame barcodes..."
+echo "making one DVD stream of ${long_seconds} s at 720x480 with a camera's grain and frame barcodes..."
+# The grain gives the encoder work to do and makes its bit rate control count,
+# as a camera's picture does.
 ffmpeg -hide_banner -loglevel error -y \
-  -f lavfi -i "testsrc=size=720x480:rate=30000/1001:duration=$long_seconds,$(barcode_filter)" \
+  -f lavfi -i "testsrc=size=720x480:rate=30000/1001:duration=$long_seconds,noise=alls=${BENCH_LONG_NOISE:-8}:allf=t,$(barcode_filter)" \
   -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=$long_seconds" \
   -shortest -target ntsc-dvd "$long" </dev/null
 

@@ -15,7 +15,7 @@
 # Also the DiscLoom process's peak resident memory.
 #
 # Then one long DVD stream (ten minutes, 720x480, AC-3, navigation packets,
-# each frame's index in a barcode), which lib/ffmpeg converts on every core:
+# a camera's grain, each frame's index in a barcode), which lib/ffmpeg converts on every core:
 # DiscLoom's whole process against the plain ffmpeg command on the same file,
 # pinned with taskset to one core and to two; goal on two: ratio <= 0.65.
 # Beside it, DiscLoom's output against the single-process output (lib/ffmpeg
@@ -25,7 +25,8 @@
 #
 # Sizes for trying it out: BENCH_VOB_COUNT (5), BENCH_VOB_SECONDS (60),
 # BENCH_PAIRS (5), BENCH_LONG_SECONDS (600), BENCH_LONG_PAIRS (3),
-# BENCH_LONG_PAIRS_ONE_CORE (1); BENCH_LONG_ONLY=1 skips the five files.
+# BENCH_LONG_PAIRS_ONE_CORE (1), BENCH_LONG_NOISE (8: the grain; 0 for none);
+# BENCH_LONG_ONLY=1 skips the five files.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

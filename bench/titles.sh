@@ -1,28 +1,34 @@
 #!/usr/bin/env bash
 # Times a whole DiscLoom conversion of a DVD title against the plain ffmpeg
-# command on the title's VOB files, and checks both outputs:
+# command on the title's VOB files, pinned with taskset to one core and to
+# two, and checks both outputs:
 #  - DiscLoom: the headless driver (discloom_bench_run) started per run, the
 #    program's start and end included, queuing the disc folder (one row per
 #    title) and converting it through lib/ffmpeg, which reads the title
-#    through libdvdread in a child process and pipes it to ffmpeg.
+#    straight from the disc's files and spreads it over the cores it may use
+#    (on one core: ffmpeg alone, the title piped from a reader child).
 #  - Plain: ffmpeg reading the concatenated VOB files ("concat:" protocol)
 #    with the same maps, filters and codecs as DiscLoom's line.
 # Source: a 720x576 interlaced PAL 4:3 title (fields from a 50 frames a second
-# picture, as a camcorder writes them) of BENCH_TITLE_SECONDS, authored with
-# dvdauthor, its frames numbered by the bench barcode (bench/lib.sh), with a
-# white flash in a corner and a 1 kHz beep together every two seconds from the
-# first second on.
+# picture with a camera's grain, as a camcorder writes them) of
+# BENCH_TITLE_SECONDS, authored with dvdauthor, its frames numbered by the
+# bench barcode (bench/lib.sh), with a white flash in a corner and a 1 kHz
+# beep together every two seconds from the first second on.
 # Printed beside the times: frames, duration, the barcode run (every frame
 # once, in order) and the sync (largest distance between a flash and its
-# beep, beside the source's own) of both outputs, and whether they are the
-# same bytes. Goal: ratio <= 1.05.
+# beep, beside the source's own) of both outputs; DiscLoom's output against
+# the single-process output (lib/ffmpeg told not to split): the same frames
+# in order, bit rates, and PSNR of both against the source's frames as the
+# conversion takes them. Goals: ratio <= 0.65 on two cores, <= 1.05 on one;
+# PSNR gap <= 0.2 dB.
 #
 # BENCH_SPLIT=1 adds a title longer than 1 GiB (BENCH_SPLIT_SECONDS, 960 by
 # default), which dvdauthor splits into VTS_01_1.VOB and VTS_01_2.VOB: it
 # must come out as one output with every frame once and its sound in sync.
 #
-# About 9 minutes on 2 cores at the default sizes (the split title adds about
-# 8). Sizes for trying it out: BENCH_TITLE_SECONDS (600), BENCH_PAIRS (3).
+# About 15 minutes on 2 cores at the default sizes (the split title adds about
+# 8). Sizes for trying it out: BENCH_TITLE_SECONDS (600), BENCH_PAIRS (3),
+# BENCH_PAIRS_ONE_CORE (1), BENCH_TITLE_NOISE (8: the grain; 0 for none).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -33,6 +39,8 @@ driver=build/release/discloom_bench_run
 front=build/release/lib/ffmpeg
 title_seconds=${BENCH_TITLE_SECONDS:-600}
 pairs=${BENCH_PAIRS:-3}
+pairs_one_core=${BENCH_PAIRS_ONE_CORE:-1}
+title_noise=${BENCH_TITLE_NOISE:-8}
 export QT_QPA_PLATFORM=offscreen
 
 bench_workdir
@@ -111,43 +119,57 @@ describe() {
 load_start=$(load_average)
 echo "load average at start: $load_start"
 echo "making a ${title_seconds} s interlaced PAL 4:3 title..."
-make_title_disc "$work/disc" "$title_seconds" 0
+make_title_disc "$work/disc" "$title_seconds" "$title_noise"
 vobs=("$work"/disc/VIDEO_TS/VTS_01_[1-9].VOB)
 echo "title set VOB files: ${#vobs[@]} ($(du -ch "${vobs[@]}" | tail -n 1 | cut -f1))"
 concat="concat:$(IFS='|'; echo "${vobs[*]}")"
 source_sync=$(sync_report "$concat")
 echo "source sync: $source_sync"
 
-# DiscLoom's line for the title, as its queue builds it, and what the front
-# hands on to ffmpeg (the input is the pipe of its reader).
-handed_on() {
-  LOOM_FFMPEG=/bin/echo "$front" -y -dvd_title 1 -i "$1" -map 0:v:0 -map 0:i:0x80 \
+# DiscLoom's line for the title, as its queue builds it, through lib/ffmpeg
+# with the environment given before it.
+title_line() {
+  "$@" "$front" -y -dvd_title 1 -i "$work/disc" -map 0:v:0 -map 0:i:0x80 \
     -vf "bwdif=mode=send_frame:parity=auto:deint=interlaced,scale=704:ih,setsar=10000/9157" \
-    -vcodec mpeg1video -b 4096kb -async 1000 -acodec mp2 -ac 2 -ar 48000 -ab 256k -f mpeg "$2"
+    -vcodec mpeg1video -b 4096kb -async 1000 -acodec mp2 -ac 2 -ar 48000 -ab 256k -f mpeg \
+    "${title_output:-OUT}"
 }
 conversion=(-map 0:v:0 -map 0:i:0x80
   -vf "bwdif=mode=send_frame:parity=auto:deint=interlaced,scale=704:ih,setsar=10000/9157"
   -vcodec mpeg1video -b:v 4096k -af aresample=async=1000:min_hard_comp=0.01 -acodec mp2 -ac 2
   -ar 48000 -ab 256k -f mpeg)
 echo "plain ffmpeg runs: ffmpeg -y -i \"concat:VTS_01_1.VOB|...\" ${conversion[*]} OUT"
-echo "DiscLoom's front hands on: $(handed_on "$work/disc" OUT)"
+echo "DiscLoom's front, in one run, hands on: $(title_line env LOOM_FFMPEG=/bin/echo LOOM_SEGMENT_COUNT=1)"
 
+# The single-process output, to hold DiscLoom's against.
+single="$work/single.mpg"
+title_output=$single title_line env LOOM_SEGMENT_COUNT=1 </dev/null >"$work/single.log" 2>&1
+
+pin=()
 plain_run() {
   rm -f "$work/plain"/*.mpg
-  time_run "$work/plain.log" ffmpeg -y -i "$concat" "${conversion[@]}" "$work/plain/title.mpg"
+  time_run "$work/plain.log" "${pin[@]}" ffmpeg -y -i "$concat" "${conversion[@]}" \
+    "$work/plain/title.mpg"
 }
 discloom_run() {
   rm -f "$work/app"/*.mpg
-  time_discloom_driver "$work/app.log" "$driver" "$work/app/" "$work/disc"
+  time_discloom_driver "$work/app.log" "${pin[@]}" "$driver" "$work/app/" "$work/disc"
 }
 
-echo
-echo "timing $pairs pairs (DiscLoom on the disc / plain ffmpeg on its VOB files)..."
-run_pairs "$pairs" plain_run discloom_run
-ratio=$(ratio_median)
-echo "time: DiscLoom process $(median "${ours_ms[@]}") ms (of which the run itself" \
-  "$(median "${run_ms[@]}") ms), plain ffmpeg $(median "${base_ms[@]}") ms (medians)"
-echo "DiscLoom / plain per pair: $(ratio_summary)"
+declare -A ratio
+for cores in 1 2; do
+  pin=(taskset -c "$(seq -s, 0 $((cores - 1)))")
+  pairs_here=$pairs
+  ((cores == 1)) && pairs_here=$pairs_one_core
+  echo
+  echo "timing $pairs_here pairs on $cores core(s) (${pin[*]}; DiscLoom on the disc / plain" \
+    "ffmpeg on its VOB files), load average before: $(load_average)"
+  run_pairs "$pairs_here" plain_run discloom_run
+  ratio[$cores]=$(ratio_median)
+  echo "  time: DiscLoom process $(median "${ours_ms[@]}") ms, plain ffmpeg" \
+    "$(median "${base_ms[@]}") ms (medians); load average after: $(load_average)"
+  echo "  DiscLoom / plain per pair: $(ratio_summary)"
+done
 echo "peak resident memory of the DiscLoom process: $((peak_kib / 1024)) MiB"
 
 ours=("$work"/app/*.mpg)
@@ -160,8 +182,31 @@ echo "  DiscLoom (${ours[0]##*/}):"
 describe "${ours[0]}" $((title_seconds * 25)) "$source_sync" || exact=no
 echo "  plain ffmpeg:"
 describe "$work/plain/title.mpg" $((title_seconds * 25)) "$source_sync" || exact=no
-echo "  DiscLoom's and the plain output: $(cmp -s "${ours[0]}" "$work/plain/title.mpg" &&
-  echo "the same bytes" || echo "different bytes")"
+
+# The source's frames as the conversion takes them (deinterlaced, scaled),
+# held frame by frame against FILE.
+psnr_against_source() {
+  ffmpeg -v error -i "$concat" -map 0:v:0 \
+    -vf "bwdif=mode=send_frame:parity=auto:deint=interlaced,scale=704:ih" -f yuv4mpegpipe - \
+    </dev/null 2>/dev/null |
+    ffmpeg -v info -i "$1" -f yuv4mpegpipe -i - \
+      -lavfi "[0:v]setpts=N/25/TB[a];[1:v]setpts=N/25/TB[b];[a][b]psnr" -f null - 2>&1 |
+    grep -o 'average:[0-9.inf]*' | cut -d: -f2
+}
+kbits() { awk -v b="$(probe "$1" format=bit_rate)" 'BEGIN { printf "%.0f kbit/s", b / 1000 }'; }
+echo "  DiscLoom's output (two cores) against the single-process output:"
+if cmp -s <(read_barcodes "${ours[0]}") <(read_barcodes "$single"); then
+  order="the same frames in the same order"
+else
+  order="frames DIFFER"
+  exact=no
+fi
+echo "    $order; duration $(probe "${ours[0]}" format=duration) s /" \
+  "$(probe "$single" format=duration) s; bit rate $(kbits "${ours[0]}") / $(kbits "$single")"
+psnr_ours=$(psnr_against_source "${ours[0]}")
+psnr_single=$(psnr_against_source "$single")
+psnr_gap=$(awk -v a="$psnr_ours" -v b="$psnr_single" 'BEGIN { d = b - a; printf "%.3f", d < 0 ? -d : d }')
+echo "    PSNR against the source: $psnr_ours dB / $psnr_single dB (gap $psnr_gap dB)"
 
 if [[ ${BENCH_SPLIT:-0} == 1 ]]; then
   split_seconds=${BENCH_SPLIT_SECONDS:-960}
@@ -183,5 +228,6 @@ fi
 
 echo
 echo "load average at start: $load_start, at end: $(load_average) (2 cores)"
-echo "DiscLoom / plain ffmpeg: $ratio (goal <= 1.05: $(meets "$ratio" 1.05)); outputs exact: $exact;" \
-  "peak memory $((peak_kib / 1024)) MiB"
+echo "DiscLoom / plain ffmpeg: ${ratio[2]} on 2 cores (goal <= 0.65: $(meets "${ratio[2]}" 0.65))," \
+  "${ratio[1]} on 1 core (goal <= 1.05: $(meets "${ratio[1]}" 1.05)); outputs exact: $exact;" \
+  "PSNR gap $psnr_gap dB (goal <= 0.2: $(meets "$psnr_gap" 0.2)); peak memory $((peak_kib / 1024)) MiB"
