@@ -15,7 +15,8 @@ namespace {
 // single-process.
 constexpr std::array kVideoOptions = {std::string_view("-vcodec"), std::string_view("-c:v"),
                                       std::string_view("-b:v"),    std::string_view("-s"),
-                                      std::string_view("-aspect"), std::string_view("-pix_fmt")};
+                                      std::string_view("-aspect"), std::string_view("-pix_fmt"),
+                                      std::string_view("-q:v")};
 constexpr std::array kAudioOptions = {std::string_view("-af"),  std::string_view("-acodec"),
                                       std::string_view("-c:a"), std::string_view("-ac"),
                                       std::string_view("-ar"),  std::string_view("-ab"),
@@ -32,24 +33,68 @@ bool IsOneOf(std::string_view name, const std::array<std::string_view, N>& names
 // error.
 std::vector<std::string> QuietRun() { return {"-nostdin", "-hide_banner", "-v", "error", "-y"}; }
 
+// The input of a line: "-i SOURCE", after "-copyts" and a seek ("-ss SEEK")
+// where the line cuts.
+struct InputPart {
+  std::string source;
+  bool keepsTimestamps = false;
+  double seek = 0;
+};
+
+// Reads the input from `next` on and moves `next` past it.
+std::optional<InputPart> ReadInput(const std::vector<std::string>& arguments, std::size_t& next) {
+  InputPart input;
+  if (next < arguments.size() && arguments[next] == "-copyts") {
+    input.keepsTimestamps = true;
+    ++next;
+  }
+  if (input.keepsTimestamps && next + 1 < arguments.size() && arguments[next] == "-ss") {
+    const std::optional<double> seek = ParseSeconds(arguments[next + 1]);
+    if (!seek) return std::nullopt;
+    input.seek = *seek;
+    next += 2;
+  }
+  if (next + 1 >= arguments.size() || arguments[next] != "-i") return std::nullopt;
+  input.source = arguments[next + 1];
+  next += 2;
+  return input;
+}
+
+// The whole input on ffmpeg's own clock, or a cut as the front writes it:
+// time stamps kept, a start and a length. False for anything else.
+bool TakeCut(const InputPart& input, const std::optional<double>& start,
+             const std::optional<double>& length, SegmentableLine& line) {
+  if (!input.keepsTimestamps) return !start && !length;
+  if (!start || !length) return false;
+  line.cut = SegmentableLine::Cut{input.seek, *start, *length};
+  return true;
+}
+
 }  // namespace
 
 std::optional<SegmentableLine> ReadSegmentableLine(const std::vector<std::string>& arguments) {
-  // Global "-y", then "-i SOURCE", then option-value pairs, then the output.
-  if (arguments.size() < 4 || arguments.size() % 2 != 0 || arguments[0] != "-y" ||
-      arguments[1] != "-i")
-    return std::nullopt;
+  // Global "-y", then the input, then option-value pairs, then the output.
+  if (arguments.empty() || arguments[0] != "-y") return std::nullopt;
+  std::size_t next = 1;
+  const std::optional<InputPart> input = ReadInput(arguments, next);
+  if (!input || next >= arguments.size() || (arguments.size() - next) % 2 != 1) return std::nullopt;
   SegmentableLine line;
-  line.source = arguments[2];
+  line.source = input->source;
   line.output = arguments.back();
   if (line.output.empty() || line.output[0] == '-' || line.output.find(':') != std::string::npos)
     return std::nullopt;
   bool mpegVideo = false;
   bool programStream = false;
-  for (std::size_t i = 3; i + 1 < arguments.size(); i += 2) {
+  std::optional<double> start;
+  std::optional<double> length;
+  for (std::size_t i = next; i + 1 < arguments.size(); i += 2) {
     const std::string& name = arguments[i];
     const std::string& value = arguments[i + 1];
-    if (name == "-vf") {
+    if (name == "-ss" || name == "-t") {
+      const std::optional<double> seconds = ParseSeconds(value);
+      if (!seconds) return std::nullopt;
+      (name == "-ss" ? start : length) = seconds;
+    } else if (name == "-vf") {
       line.videoFilters = value;
     } else if (name == "-r") {
       line.frameRate = value;
@@ -66,7 +111,9 @@ std::optional<SegmentableLine> ReadSegmentableLine(const std::vector<std::string
       return std::nullopt;
     }
   }
-  if (!mpegVideo || !programStream || line.frameRate.empty()) return std::nullopt;
+  if (!mpegVideo || !programStream || line.frameRate.empty() ||
+      !TakeCut(*input, start, length, line))
+    return std::nullopt;
   return line;
 }
 
@@ -103,7 +150,16 @@ std::vector<std::string> VideoSegmentArguments(const SegmentableLine& line, cons
 std::vector<std::string> SoundArguments(const SegmentableLine& line, double offset,
                                         const std::string& output) {
   std::vector<std::string> arguments = QuietRun();
-  arguments.insert(arguments.end(), {"-nostats", "-i", line.source, "-map", "0:a:0", "-vn"});
+  arguments.push_back("-nostats");
+  if (line.cut) {
+    arguments.push_back("-copyts");
+    if (line.cut->seek > 0)
+      arguments.insert(arguments.end(), {"-ss", FormatSeconds(line.cut->seek)});
+  }
+  arguments.insert(arguments.end(), {"-i", line.source, "-map", "0:a:0", "-vn"});
+  if (line.cut)
+    arguments.insert(arguments.end(), {"-ss", FormatSeconds(line.cut->start), "-t",
+                                       FormatSeconds(line.cut->length)});
   arguments.insert(arguments.end(), line.audioOptions.begin(), line.audioOptions.end());
   arguments.insert(arguments.end(),
                    {"-output_ts_offset", FormatSeconds(offset), "-f", "nut", output});
@@ -114,7 +170,8 @@ std::vector<std::string> MultiplexArguments(const SegmentableLine& line,
                                             const std::vector<std::string>& videoParts,
                                             double videoOffset,
                                             const std::optional<std::string>& sound,
-                                            double soundOffset) {
+                                            double soundOffset,
+                                            const std::optional<long long>& frames) {
   std::string joined = "concat:";
   for (const std::string& part : videoParts)
     joined += (&part == &videoParts.front() ? "" : "|") + part;
@@ -126,8 +183,12 @@ std::vector<std::string> MultiplexArguments(const SegmentableLine& line,
     arguments.insert(arguments.end(), {"-itsoffset", FormatSeconds(soundOffset), "-i", *sound});
   arguments.insert(arguments.end(), {"-map", "0:v:0"});
   if (sound) arguments.insert(arguments.end(), {"-map", "1:a:0"});
-  arguments.insert(arguments.end(),
-                   {"-c", "copy", "-bsf:v", "setts=pts=DTS+DURATION", "-f", "mpeg", line.output});
+  // Frames beyond the last are dropped as packets, so that the sound goes on
+  // to its own end ("-frames:v" would end the whole output there).
+  const std::string stamps = "setts=pts=DTS+DURATION";
+  const std::string bitstream =
+      frames ? "noise=drop=gte(n\\," + std::to_string(*frames) + ")," + stamps : stamps;
+  arguments.insert(arguments.end(), {"-c", "copy", "-bsf:v", bitstream, "-f", "mpeg", line.output});
   return arguments;
 }
 
