@@ -28,9 +28,9 @@ struct SegmentedConversion {
 // line must be one that segments give exactly (ReadSegmentableLine), its
 // input a file that can be sought in (not a pipe or a device), the machine
 // must have at least two cores for the front and the output (the whole
-// source or the cut) last at least a minute. LOOM_SEGMENT_MIN_SECONDS and LOOM_SEGMENT_COUNT in the
-// environment override the shortest length and the number of cores (tests, benchmarks). nullopt
-// keeps the line single-process.
+// source or the cut) last at least a minute. LOOM_SEGMENT_MIN_SECONDS and
+// LOOM_SEGMENT_COUNT in the environment override the shortest length and the
+// number of cores (tests, benchmarks). nullopt keeps the line single-process.
 std::optional<SegmentedConversion> PlanSegmentedConversion(
     const std::vector<std::string>& arguments);
 
