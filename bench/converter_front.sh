@@ -10,12 +10,22 @@
 #  (b) the editor's thumbnail ("-i SRC -ss T -vframes 1 ... mjpeg") late in
 #      the clip, against "-ss T -i SRC -vframes 1 ...". Exact: the picture is
 #      the source's first frame at or after T.
+#  (c) the editor's long cut: 180 s of the same clip, which the front spreads
+#      over the cores, against the same plain command as (a). Exact as (a);
+#      beside it, against the front's own single-process output of the same
+#      line: the same frames in order, where the picture starts after the
+#      sound, how long the sound lasts, and the PSNR of each against the
+#      source's frames.
 # Each frame of the clip carries its index as a barcode (bench/lib.sh), read
-# back from the outputs. Goals: (a) ratio <= 1.2 and exact, (b) <= 1.5 and exact.
+# back from the outputs. Goals: (a) ratio <= 1.2 and exact, (b) <= 1.5 and
+# exact, (c) <= 0.65 on 2 cores, exact, the single-process output's frames
+# and a PSNR within 0.2 dB of it.
 #
 # Sizes for trying it out: BENCH_CLIP_SECONDS (600), BENCH_CUT_START (middle
 # of the clip + 0.4), BENCH_CUT_SECONDS (20), BENCH_THUMB_AT (29.7 s before
-# the end), BENCH_CUT_PAIRS (7), BENCH_THUMB_PAIRS (11).
+# the end), BENCH_CUT_PAIRS (7), BENCH_THUMB_PAIRS (11), BENCH_LONG_CUT_START
+# (a third of the clip + 0.4), BENCH_LONG_CUT_SECONDS (180),
+# BENCH_LONG_CUT_PAIRS (5).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,6 +39,9 @@ cut_seconds=${BENCH_CUT_SECONDS:-20}
 thumb_at=${BENCH_THUMB_AT:-$(awk -v s="$clip_seconds" 'BEGIN { print s - 29.7 }')}
 cut_pairs=${BENCH_CUT_PAIRS:-7}
 thumb_pairs=${BENCH_THUMB_PAIRS:-11}
+long_start=${BENCH_LONG_CUT_START:-$(awk -v s="$clip_seconds" 'BEGIN { print int(s / 3) + 0.4 }')}
+long_seconds=${BENCH_LONG_CUT_SECONDS:-180}
+long_pairs=${BENCH_LONG_CUT_PAIRS:-5}
 
 bench_workdir
 source="$work/source clip.mpg"
@@ -51,7 +64,7 @@ fast_run() { time_run "$work/fast.log" ffmpeg "${fast_line[@]}"; }
 # $ratio.
 compare_with_fast_seek() {
   echo "    front:     lib/ffmpeg ${front_line[*]}"
-  echo "    hands on:  $(LOOM_FFMPEG=/bin/echo "$front" "${front_line[@]}")"
+  echo "    hands on:  $(LOOM_SEGMENT_MIN_SECONDS=1e9 LOOM_FFMPEG=/bin/echo "$front" "${front_line[@]}")"
   echo "    fast seek: ffmpeg ${fast_line[*]}"
   run_pairs "$1" fast_run front_run
   ratio=$(ratio_median)
@@ -111,9 +124,70 @@ thumb_front=$(thumb_exactness "$work/front thumb.jpg")
 thumb_fast=$(thumb_exactness "$work/fast thumb.jpg")
 show_exactness "frame $expected_thumb" "$thumb_front" "$thumb_fast"
 
+# ---- (c) the long cut, on every core
+echo
+echo "(c) cut ${long_seconds} s at ${long_start} s on every core (keyframes" \
+  "$(keyframes_around "$source" "$long_start"))"
+front_line=(-y -t "$long_seconds" -i "$source" -async 100 -r 30 -ss "$long_start"
+  -vcodec mpeg1video -b 2048kb -f mpeg -acodec mp2 -ac 2 -ar 48000 -ab 256kb "$work/front long.mpg")
+fast_line=(-y -ss "$long_start" -i "$source" -t "$long_seconds" -async 1 -r 30
+  -vcodec mpeg1video -b:v 2048k -f mpeg -acodec mp2 -ac 2 -ar 48000 -b:a 256k "$work/fast long.mpg")
+long_load_before=$(load_average)
+echo "    load average before: $long_load_before"
+compare_with_fast_seek "$long_pairs"
+long_ratio=$ratio
+long_load_after=$(load_average)
+echo "    load average after: $long_load_after"
+
+expected_first=$(expected_frame "$source" "$long_start")
+expected_frames=$(awk -v d="$long_seconds" 'BEGIN { print d * 30 }')
+long_front=$(cut_exactness "$work/front long.mpg")
+long_fast=$(cut_exactness "$work/fast long.mpg")
+show_exactness "first frame $expected_first, $expected_frames frames in sequence" \
+  "$long_front" "$long_fast"
+
+# The front's single-process output of the same line.
+single_line=("${front_line[@]}")
+single_line[-1]="$work/single long.mpg"
+LOOM_SEGMENT_MIN_SECONDS=1e9 "$front" "${single_line[@]}" </dev/null >"$work/single.log" 2>&1
+read_barcodes "$work/front long.mpg" >"$work/front long.codes"
+read_barcodes "$work/single long.mpg" >"$work/single long.codes"
+if cmp -s "$work/front long.codes" "$work/single long.codes"; then
+  long_order="the same frames in the same order"
+else
+  long_order="frames DIFFER ($(diff "$work/front long.codes" "$work/single long.codes" | grep -c '^[<>]') lines)"
+fi
+# The PSNR of a cut's frames against the source's frames from the expected
+# first one on (the clip runs at the output's 30 frames a second).
+psnr_against_source() {
+  local from at
+  from=$(awk -v s="$long_start" 'BEGIN { f = s - 10; print (f > 0) ? f : 0 }')
+  at=$(awk -v s="$long_start" -v o="$(probe "$source" format=start_time)" \
+    'BEGIN { printf "%.6f", s + o - 1e-6 }')
+  ffmpeg -v error -copyts -ss "$from" -i "$source" -map 0:v:0 -vf "select='gte(t,$at)'" \
+    -frames:v "$expected_frames" -f yuv4mpegpipe - </dev/null 2>/dev/null |
+    ffmpeg -v info -i "$1" -f yuv4mpegpipe -i - \
+      -lavfi "[0:v]setpts=N/30/TB[a];[1:v]setpts=N/30/TB[b];[a][b]psnr" -f null - 2>&1 |
+    grep -o 'average:[0-9.inf]*' | cut -d: -f2
+}
+psnr_front=$(psnr_against_source "$work/front long.mpg")
+psnr_single=$(psnr_against_source "$work/single long.mpg")
+psnr_gap=$(awk -v a="$psnr_front" -v b="$psnr_single" 'BEGIN { d = b - a; printf "%.3f", d < 0 ? -d : d }')
+echo "    against the front's single-process output (front / single process):"
+echo "      frames: $(barcode_run <"$work/front long.codes") / $(barcode_run <"$work/single long.codes"): $long_order"
+echo "      picture after sound: $(picture_after_sound "$work/front long.mpg") /" \
+  "$(picture_after_sound "$work/single long.mpg")"
+echo "      sound: $(probe "$work/front long.mpg" stream=duration a:0) s /" \
+  "$(probe "$work/single long.mpg" stream=duration a:0) s"
+echo "      PSNR against the source: $psnr_front dB / $psnr_single dB (gap $psnr_gap dB)"
+
 echo
 echo "load average at start: $load_start, at end: $(load_average) (2 cores)"
 echo "(a) cut:       front / fast seek $cut_ratio (goal <= 1.2: $(meets "$cut_ratio" 1.2));" \
   "front ${cut_front##*-> }, fast seek ${cut_fast##*-> }"
 echo "(b) thumbnail: front / fast seek $thumb_ratio (goal <= 1.5: $(meets "$thumb_ratio" 1.5));" \
   "front ${thumb_front##*-> }, fast seek ${thumb_fast##*-> }"
+echo "(c) long cut:  front / fast seek $long_ratio (goal <= 0.65: $(meets "$long_ratio" 0.65);" \
+  "load average $long_load_before before, $long_load_after after); front ${long_front##*-> }," \
+  "fast seek ${long_fast##*-> }; $long_order; PSNR gap $psnr_gap dB (goal <= 0.2:" \
+  "$(meets "$psnr_gap" 0.2))"

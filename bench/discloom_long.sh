@@ -64,11 +64,6 @@ psnr_against_source() {
       -lavfi "[0:v]setpts=N/30/TB[a];[1:v]setpts=N/30/TB[b];[a][b]psnr" -f null - 2>&1 |
     grep -o 'average:[0-9.inf]*' | cut -d: -f2
 }
-# Seconds from the start of the sound to the start of the picture.
-picture_after_sound() {
-  awk -v v="$(probe "$1" stream=start_time v:0)" -v a="$(probe "$1" stream=start_time a:0)" \
-    'BEGIN { printf "%.1f ms", (v - a) * 1000 }'
-}
 kbits() { awk -v b="$(probe "$1" format=bit_rate)" 'BEGIN { printf "%.0f kbit/s", b / 1000 }'; }
 
 ours="$work/app/VTS_02_1.mpg"

@@ -116,6 +116,12 @@ probe() {
     -of default=noprint_wrappers=1:nokey=1 "$file" | head -n 1
 }
 
+# "N ms": how long after the start of its sound the picture of a file starts.
+picture_after_sound() {
+  awk -v v="$(probe "$1" stream=start_time v:0)" -v a="$(probe "$1" stream=start_time a:0)" \
+    'BEGIN { printf "%.1f ms", (v - a) * 1000 }'
+}
+
 # Video frames of a file, counted by decoding it.
 count_frames() {
   ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames \

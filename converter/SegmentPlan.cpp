@@ -18,7 +18,8 @@ namespace {
 // single-process.
 constexpr std::array kVideoOptions = {std::string_view("-vcodec"), std::string_view("-c:v"),
                                       std::string_view("-b:v"),    std::string_view("-s"),
-                                      std::string_view("-aspect"), std::string_view("-pix_fmt")};
+                                      std::string_view("-aspect"), std::string_view("-pix_fmt"),
+                                      std::string_view("-q:v")};
 constexpr std::array kAudioOptions = {std::string_view("-af"),  std::string_view("-acodec"),
                                       std::string_view("-c:a"), std::string_view("-ac"),
                                       std::string_view("-ar"),  std::string_view("-ab"),
@@ -55,26 +56,66 @@ double WholeFramesBefore(const SegmentableLine& line, const Segment& segment,
   return static_cast<double>(steps * step * rate->seconds) / static_cast<double>(rate->frames);
 }
 
+// The input of a line: "-i SOURCE", after its format ("-f FORMAT"), and
+// after "-copyts" and a seek ("-ss SEEK") where the line cuts.
+struct InputPart {
+  std::string source;
+  std::string format;
+  bool keepsTimestamps = false;
+  std::optional<double> seek;
+};
+
+// Reads the input from `next` on and moves `next` past it.
+std::optional<InputPart> ReadInput(const std::vector<std::string>& arguments, std::size_t& next) {
+  InputPart input;
+  for (; next < arguments.size() && arguments[next] != "-i"; ++next) {
+    if (arguments[next] == "-copyts") {
+      input.keepsTimestamps = true;
+    } else if (next + 1 < arguments.size() && arguments[next] == "-ss") {
+      input.seek = ParseSeconds(arguments[++next]);
+      if (!input.seek) return std::nullopt;
+    } else if (next + 1 < arguments.size() && arguments[next] == "-f") {
+      input.format = arguments[++next];
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (next + 1 >= arguments.size() || (input.seek && !input.keepsTimestamps)) return std::nullopt;
+  input.source = arguments[next + 1];
+  next += 2;
+  return input;
+}
+
+// The whole input on ffmpeg's own clock, or a cut as the front writes it:
+// time stamps kept, a start and a length. False for anything else.
+bool TakeCut(const InputPart& input, const std::optional<double>& start,
+             const std::optional<double>& length, SegmentableLine& line) {
+  if (!input.keepsTimestamps) return !start && !length;
+  if (!start || !length) return false;
+  line.cut = SegmentableLine::Cut{input.seek.value_or(0), *start, *length};
+  return true;
+}
+
 }  // namespace
 
 std::optional<SegmentableLine> ReadSegmentableLine(const std::vector<std::string>& arguments) {
-  // Global "-y", then the input with its format, then the output's options
-  // and its file.
+  // Global "-y", then the input, then the output's options and its file.
+  if (arguments.empty() || arguments[0] != "-y") return std::nullopt;
   std::size_t i = 1;
+  const std::optional<InputPart> input = ReadInput(arguments, i);
+  if (!input || i >= arguments.size()) return std::nullopt;
   SegmentableLine line;
-  if (arguments.size() >= 3 && arguments[1] == "-f") {
-    line.sourceFormat = arguments[2];
-    i = 3;
-  }
-  if (arguments.size() < i + 3 || arguments[0] != "-y" || arguments[i] != "-i") return std::nullopt;
-  line.source = arguments[i + 1];
+  line.source = input->source;
+  line.sourceFormat = input->format;
   line.output = arguments.back();
   if (line.output.empty() || line.output[0] == '-' || line.output.find(':') != std::string::npos)
     return std::nullopt;
   bool mpegVideo = false;
   bool programStream = false;
   std::vector<std::string> soundMaps;
-  for (i += 2; i + 1 < arguments.size(); i += 2) {
+  std::optional<double> start;
+  std::optional<double> length;
+  for (; i + 1 < arguments.size(); i += 2) {
     const std::string& name = arguments[i];
     if (name == "-an") {  // the one option without a value
       line.soundMap.clear();
@@ -82,7 +123,11 @@ std::optional<SegmentableLine> ReadSegmentableLine(const std::vector<std::string
       continue;
     }
     const std::string& value = arguments[i + 1];
-    if (name == "-vf") {
+    if (name == "-ss" || name == "-t") {
+      const std::optional<double> seconds = ParseSeconds(value);
+      if (!seconds) return std::nullopt;
+      (name == "-ss" ? start : length) = seconds;
+    } else if (name == "-vf") {
       line.videoFilters = value;
     } else if (name == "-r") {
       line.frameRate = value;
@@ -102,7 +147,8 @@ std::optional<SegmentableLine> ReadSegmentableLine(const std::vector<std::string
       return std::nullopt;
     }
   }
-  if (i != arguments.size() - 1 || !mpegVideo || !programStream || soundMaps.size() > 1)
+  if (i != arguments.size() - 1 || !mpegVideo || !programStream || soundMaps.size() > 1 ||
+      !TakeCut(*input, start, length, line))
     return std::nullopt;
   if (!soundMaps.empty() && !line.soundMap.empty()) line.soundMap = soundMaps.front();
   return line;
@@ -166,8 +212,16 @@ std::vector<std::string> SoundArguments(const SegmentableLine& line, double offs
                                         const std::string& output) {
   std::vector<std::string> arguments = QuietRun();
   arguments.push_back("-nostats");
+  if (line.cut) {
+    arguments.push_back("-copyts");
+    if (line.cut->seek > 0)
+      arguments.insert(arguments.end(), {"-ss", FormatSeconds(line.cut->seek)});
+  }
   AddInput(arguments, line);
   arguments.insert(arguments.end(), {"-map", line.soundMap, "-vn"});
+  if (line.cut)
+    arguments.insert(arguments.end(), {"-ss", FormatSeconds(line.cut->start), "-t",
+                                       FormatSeconds(line.cut->length)});
   arguments.insert(arguments.end(), line.audioOptions.begin(), line.audioOptions.end());
   arguments.insert(arguments.end(),
                    {"-output_ts_offset", FormatSeconds(offset), "-f", "nut", output});
@@ -178,7 +232,8 @@ std::vector<std::string> MultiplexArguments(const SegmentableLine& line,
                                             const std::vector<std::string>& videoParts,
                                             double videoOffset,
                                             const std::optional<std::string>& sound,
-                                            double soundOffset) {
+                                            double soundOffset,
+                                            const std::optional<long long>& frames) {
   std::string joined = "concat:";
   for (const std::string& part : videoParts)
     joined += (&part == &videoParts.front() ? "" : "|") + part;
@@ -190,8 +245,12 @@ std::vector<std::string> MultiplexArguments(const SegmentableLine& line,
     arguments.insert(arguments.end(), {"-itsoffset", FormatSeconds(soundOffset), "-i", *sound});
   arguments.insert(arguments.end(), {"-map", "0:v:0"});
   if (sound) arguments.insert(arguments.end(), {"-map", "1:a:0"});
-  arguments.insert(arguments.end(),
-                   {"-c", "copy", "-bsf:v", "setts=pts=DTS+DURATION", "-f", "mpeg", line.output});
+  // Frames beyond the last are dropped as packets, so that the sound goes on
+  // to its own end ("-frames:v" would end the whole output there).
+  const std::string stamps = "setts=pts=DTS+DURATION";
+  const std::string bitstream =
+      frames ? "noise=drop=gte(n\\," + std::to_string(*frames) + ")," + stamps : stamps;
+  arguments.insert(arguments.end(), {"-c", "copy", "-bsf:v", bitstream, "-f", "mpeg", line.output});
   return arguments;
 }
 

@@ -29,14 +29,25 @@ struct SegmentableLine {
   // The output frame rate ("-r"), which the joined stream is read at; empty
   // where the line keeps the source's.
   std::string frameRate;
+  // Where the line cuts its source, as the front writes a cut (see
+  // ArgumentRewrite.h), in seconds on the source's raw time stamps: decoding
+  // begins at `seek` (0: at the beginning), and the output holds `length`
+  // seconds from `start`, its clock counting from there.
+  struct Cut {
+    double seek = 0;
+    double start = 0;
+    double length = 0;
+  };
+  // None: the whole input.
+  std::optional<Cut> cut;
 };
 
 // The rewritten line when it is one the segments give exactly: one input, one
 // MPEG-1 program stream with MPEG-1 video out at a fixed frame rate (the
-// line's or the source's), overwriting, the whole input (no start, length or
-// frame count), the first picture and at most one sound, and only options
-// whose meaning is known to hold per segment. nullopt keeps the line
-// single-process.
+// line's or the source's), overwriting, the whole input or a cut of it with
+// both its start and its length (no frame count), the first picture and at
+// most one sound, and only options whose meaning is known to hold per
+// segment. nullopt keeps the line single-process.
 std::optional<SegmentableLine> ReadSegmentableLine(const std::vector<std::string>& arguments);
 
 // One segment of the picture: decoding begins at `seek` (0: at the
@@ -77,19 +88,21 @@ std::optional<FrameRate> ReadFrameRate(const std::string& text);
 // stream began at zero, spends them at the line's bit rate from its start.
 std::vector<std::string> VideoSegmentArguments(const SegmentableLine& line, const Segment& segment,
                                                const SourceClock& clock, const std::string& output);
-// The sound, written with its time stamps moved `offset` seconds later so
-// that the container keeps those before zero.
+// The sound, cut as the line cuts it and written with its time stamps moved
+// `offset` seconds later so that the container keeps those before zero.
 std::vector<std::string> SoundArguments(const SegmentableLine& line, double offset,
                                         const std::string& output);
 // The joined picture and the sound copied into the output, each moved later
-// by its offset in seconds from the start of its file. The raw picture
-// carries no time stamps: each frame is stamped one frame apart and shown a
-// frame after it is decoded, as its encoder gives it.
+// by its offset in seconds from the start of its file, and at most `frames`
+// frames of the picture (none: all). The raw picture carries no time
+// stamps: each frame is stamped one frame apart and shown a frame after it
+// is decoded, as its encoder gives it.
 std::vector<std::string> MultiplexArguments(const SegmentableLine& line,
                                             const std::vector<std::string>& videoParts,
                                             double videoOffset,
                                             const std::optional<std::string>& sound,
-                                            double soundOffset);
+                                            double soundOffset,
+                                            const std::optional<long long>& frames);
 
 // The time points at which `seconds` of source are split into `count` parts
 // of equal length (count - 1 of them).

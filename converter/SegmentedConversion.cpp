@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -18,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "converter/ArgumentRewrite.h"
 #include "converter/ChildProcess.h"
 #include "converter/SegmentProbe.h"
 #include "converter/SegmentProgress.h"
@@ -80,6 +82,13 @@ bool IsSeekableSource(const std::string& source) {
     if (bar == std::string_view::npos) return true;
     pieces.remove_prefix(bar + 1);
   }
+}
+
+// The frames a single run writes of a cut: it ends the picture at the first
+// frame slot at or after the cut's length. None for the whole input.
+std::optional<long long> CutFrames(const SegmentableLine& line, double rate) {
+  if (!line.cut) return std::nullopt;
+  return static_cast<long long>(std::ceil(line.cut->length * rate - 1e-6));
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -305,6 +314,46 @@ class Runs {
 
 std::string ProcFile(int descriptor) { return "/proc/self/fd/" + std::to_string(descriptor); }
 
+// The part of the source that the output holds, on the source's clock, and
+// the raw times from which the single run counts its clocks.
+struct OutputSpan {
+  // Where the first segment's decoding begins, and its first frame (none:
+  // the source's first).
+  double seek = 0;
+  std::optional<double> start;
+  // Where the output ends (none: with the source), and its length.
+  std::optional<double> end;
+  double seconds = 0;
+  // The first frame shown.
+  double firstFrame = 0;
+  double runStart = 0;
+  std::optional<double> soundStart;
+};
+
+// The whole source, counted from the file's start time, as ffmpeg counts a
+// run's clock.
+OutputSpan WholeSource(const SourceLength& length, const StartPoint& first) {
+  return {.seconds = length.seconds,
+          .firstFrame = first.firstFrame,
+          .runStart = length.start,
+          .soundStart = length.soundStart};
+}
+
+// A cut: the frames from its first one for its length, with both clocks
+// counted from its start, as the single run keeps the source's time stamps
+// and starts its output there. Its start lies just before its first frame.
+OutputSpan CutOfSource(const SegmentableLine::Cut& cut, const SourceLength& length,
+                       const StartPoint& first) {
+  const double firstFrame = cut.start - first.origin + kBeforeFirstFrame;
+  return {.seek = cut.seek,
+          .start = firstFrame,
+          .end = firstFrame + cut.length,
+          .seconds = std::min(cut.length, length.seconds - firstFrame),
+          .firstFrame = firstFrame,
+          .runStart = cut.start,
+          .soundStart = length.soundStart ? std::optional(cut.start) : std::nullopt};
+}
+
 }  // namespace
 
 std::optional<SegmentedConversion> PlanSegmentedConversion(
@@ -314,31 +363,32 @@ std::optional<SegmentedConversion> PlanSegmentedConversion(
   const int cores = CoreCount();
   const double shortest =
       EnvironmentNumber("LOOM_SEGMENT_MIN_SECONDS").value_or(kShortestSegmented);
-  if (cores < 2) return std::nullopt;
+  // A short cut is known without reading its source.
+  if (cores < 2 || (line->cut && line->cut->length < shortest)) return std::nullopt;
   const std::optional<SourceLength> length = ProbeSourceLength(line->source, line->soundMap);
   if (!length || length->seconds < shortest) return std::nullopt;
   // A line that keeps the source's frame rate gets it as ffmpeg guesses it,
   // for the runs that read the joined picture.
   if (line->frameRate.empty()) line->frameRate = length->frameRate;
-  if (!ReadFrameRate(line->frameRate) || !HasSteadyClock(line->source)) return std::nullopt;
+  if (!ReadFrameRate(line->frameRate)) return std::nullopt;
   const std::optional<StartPoint> first = ProbeStart(line->source, 0);
   if (!first) return std::nullopt;
+  const OutputSpan span =
+      line->cut ? CutOfSource(*line->cut, *length, *first) : WholeSource(*length, *first);
+  if (span.seconds < shortest || !HasSteadyClock(line->source)) return std::nullopt;
 
-  SegmentedConversion conversion{*line,
-                                 {},
-                                 length->seconds,
-                                 {first->origin, length->start},
-                                 first->firstFrame,
-                                 length->soundStart};
-  Segment segment;
-  for (const double point : SplitPoints(length->seconds, cores)) {
-    const std::optional<StartPoint> start = ProbeStart(line->source, point);
-    if (!start || start->firstFrame <= segment.start.value_or(first->firstFrame))
-      return std::nullopt;
+  SegmentedConversion conversion{
+      *line, {}, span.seconds, {first->origin, span.runStart}, span.firstFrame, span.soundStart};
+  Segment segment{span.seek, span.start, std::nullopt};
+  for (const double point : SplitPoints(span.seconds, cores)) {
+    const std::optional<StartPoint> start =
+        ProbeStart(line->source, span.start.value_or(0) + point);
+    if (!start || start->firstFrame <= segment.start.value_or(span.firstFrame)) return std::nullopt;
     segment.end = start->firstFrame;
     conversion.segments.push_back(segment);
     segment = Segment{start->seek, start->firstFrame, std::nullopt};
   }
+  segment.end = span.end;
   conversion.segments.push_back(segment);
   return conversion;
 }
@@ -427,10 +477,10 @@ std::optional<int> RunSegmentedConversion(const SegmentedConversion& conversion,
   }
   files.push_back(temporary[parts]);
   Runs multiplexing(signals, nullptr);
-  multiplexing.Start(
-      "the multiplexing", ffmpeg,
-      MultiplexArguments(line, videoParts, videoStart - earliest, sound, soundStart - earliest),
-      files);
+  multiplexing.Start("the multiplexing", ffmpeg,
+                     MultiplexArguments(line, videoParts, videoStart - earliest, sound,
+                                        soundStart - earliest, CutFrames(line, rate)),
+                     files);
   const Runs::Outcome outcome = multiplexing.Wait();
   if (outcome != Runs::Outcome::kDone) {
     multiplexing.EndAll();

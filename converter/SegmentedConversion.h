@@ -13,22 +13,25 @@ namespace converter {
 struct SegmentedConversion {
   SegmentableLine line;
   std::vector<Segment> segments;
+  // The output's length: the source's, or the cut's where it ends within
+  // the source.
   double seconds = 0;
   SourceClock clock;
   // The first frame shown, on the source's clock (0 at the file's start).
   double firstFrame = 0;
-  // The raw start time of the sound, where the source has sound.
+  // Where the source has sound, the raw time from which the sound's run
+  // counts its clock: the sound's own start, or the cut's.
   std::optional<double> soundStart;
 };
 
 // The one place that decides whether a rewritten line runs in segments: the
 // line must be one that segments give exactly (ReadSegmentableLine), its
 // input a file or bytes of files (not a pipe or a device), its video clock
-// steady (HasSteadyClock in SegmentProbe.h), the machine
-// must have at least two cores for the front and the output last at least a
-// minute. LOOM_SEGMENT_MIN_SECONDS and LOOM_SEGMENT_COUNT in the environment
-// override the shortest length and the number of cores (tests, benchmarks).
-// nullopt keeps the line single-process.
+// steady (HasSteadyClock in SegmentProbe.h), the machine must have at least
+// two cores for the front and the output (the whole source or the cut) last
+// at least a minute. LOOM_SEGMENT_MIN_SECONDS and LOOM_SEGMENT_COUNT in the
+// environment override the shortest length and the number of cores (tests,
+// benchmarks). nullopt keeps the line single-process.
 std::optional<SegmentedConversion> PlanSegmentedConversion(
     const std::vector<std::string>& arguments);
 

@@ -1,17 +1,26 @@
 // A long MPEG-1 conversion through the built lib/ffmpeg, spread over the
-// cores: its output must be the single run's in frames, order and sync, its
-// sound must have no seam, and a cancel or a failed part must end every run
-// it started and leave no file behind. Short clips are split here by
-// lowering the length from which the front splits.
+// cores, of a whole file (DiscLoom) or of the editor's cut: its output must
+// be the single run's in frames, order and sync, its sound must have no
+// seam, its progress must rise as one position, and a cancel or a failed
+// part must end every run it started and leave no file behind. Short clips
+// are split here by lowering the length from which the front splits.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QProcess>
+#include <QSize>
 #include <QStringList>
+#include <algorithm>
+#include <functional>
 #include <vector>
 
+#include "cliploom/core/JobProgress.h"
+#include "cliploom/core/JobSettings.h"
+#include "cliploom/core/ZoJointMovInfo.h"
 #include "common/ConvertFailure.h"
 #include "discloom/core/ZoConvertInfo.h"
 #include "platform/process/CommandLineText.h"
@@ -37,27 +46,70 @@ QStringList DvdArguments(const QString& source, const QString& output) {
       discloom::ZoConvertInfoObjectList::BuildCommandLine(source, output));
 }
 
+// A program's command line that converts a source, and the name of its
+// output (the editor's joint job writes its parts into its work folder).
+struct ProgramLine {
+  std::function<QString(const QString& source, const QString& output)> write;
+  QString outputName = "out.mpg";
+};
+
+const ProgramLine kDiscLoom = {[](const QString& source, const QString& output) {
+  return "lib/ffmpeg" + discloom::ZoConvertInfoObjectList::BuildCommandLine(source, output);
+}};
+
+// The editor's MPEG-1 cut from `startMs` to `endMs`: written alone at the
+// source's size, or as a part of a joint job at `size`.
+ProgramLine EditorCut(int startMs, int endMs, QSize size = {}) {
+  const bool joint = size.isValid();
+  return {[=](const QString& source, const QString& output) {
+            cliploom::JobSettings settings;
+            settings.ConverterPath = "lib/ffmpeg";
+            settings.SaveMode =
+                joint ? cliploom::TSaveMode::smJoint : cliploom::TSaveMode::smIndividually;
+            settings.MovWidth = size.width();
+            settings.MovHeight = size.height();
+            return cliploom::CutCommandWriting(
+                settings, cliploom::TZoJointMovInfo(source, startMs, endMs, QImage()), output);
+          },
+          joint ? "Vorneth/ClipLoom/tmp/0.mpg" : "out.mpg"};
+}
+
 class SegmentedConversion : public ::testing::Test {
  protected:
   SegmentedConversion() { testing_support::RunBuiltFrontLogging(runner, log); }
 
-  // Converts `source` with DiscLoom's line, the front told to split from
+  // Converts `source` with the program's line, the front told to split from
   // `shortest` seconds on (by default: from none or never), and expects it
   // to have run in segments or in one run.
-  QString Convert(const QString& source, bool segmented, const QByteArray& shortest = {}) {
-    const QString output = folder(segmented ? "segmented.mpg" : "single.mpg");
+  QString Convert(const QString& source, bool segmented, const ProgramLine& program = kDiscLoom,
+                  const QByteArray& shortest = {}) {
+    const QString output =
+        folder(QString(segmented ? "segmented/" : "single/") + program.outputName);
+    QDir().mkpath(QFileInfo(output).path());
     const QByteArray splitFrom = !shortest.isEmpty() ? shortest
                                  : segmented         ? QByteArray("0")
                                                      : QByteArray("1e9");
     const ScopedEnvironment shortestSplit("LOOM_SEGMENT_MIN_SECONDS", splitFrom);
     const ScopedEnvironment parts("LOOM_SEGMENT_COUNT", kParts);
     log.clear();
-    runner.CommandLine =
-        "lib/ffmpeg" + discloom::ZoConvertInfoObjectList::BuildCommandLine(source, output);
+    runner.CommandLine = program.write(source, output);
     EXPECT_EQ(runner.RunAndWait(), 0) << log.toStdString();
     // ffmpeg's own report of its streams shows only where it ran alone.
     EXPECT_EQ(log.contains("Stream mapping:"), !segmented) << log.toStdString();
+    if (segmented) ExpectOneRisingPosition(output);
     return output;
+  }
+
+  // The progress the editor reads from the log never falls and ends at the
+  // output's length.
+  void ExpectOneRisingPosition(const QString& output) {
+    std::vector<int> positions;
+    for (const QString& line : log.split('\n'))
+      if (const std::optional<int> position = cliploom::ReadProgressMilliseconds(line))
+        positions.push_back(*position);
+    ASSERT_FALSE(positions.empty()) << log.toStdString();
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end())) << log.toStdString();
+    EXPECT_NEAR(positions.back(), testing_support::CountVideoFrames(output) * 1000 / 30, 100);
   }
 
   testing_support::TempFolder folder;
@@ -67,34 +119,46 @@ class SegmentedConversion : public ::testing::Test {
 
 TEST_F(SegmentedConversion, GivesTheSingleRunsFramesInOrder) {
   // A DVD stream at 29.97 frames a second converted to 30 (a frame added now
-  // and then), and a 25 frames a second MPEG-2 stream (one in five doubled).
+  // and then), and 25 frames a second MPEG-2 (one in five doubled); whole,
+  // and cut from starts between keyframes. The 29.97 cut is long enough to
+  // take an added frame, so that its last frame would take a slot beyond its
+  // length, which the single run leaves out.
+  const testing_support::ClipOptions ntscDvd = {.seconds = 8,
+                                                .width = 720,
+                                                .height = 480,
+                                                .fps = 29.97,
+                                                .frameBarcode = true,
+                                                .outputOptions = {"-target", "ntsc-dvd"}};
+  const QStringList mpeg2 = {"-c:v", "mpeg2video", "-g",  "15", "-bf",
+                             "2",    "-c:a",       "mp2", "-f", "mpeg"};
+  const testing_support::ClipOptions mpeg2At25 = {
+      .seconds = 8, .width = 320, .height = 240, .frameBarcode = true, .outputOptions = mpeg2};
+  const testing_support::ClipOptions mpeg2At2997 = {.seconds = 20,
+                                                    .width = 320,
+                                                    .height = 240,
+                                                    .fps = 29.97,
+                                                    .frameBarcode = true,
+                                                    .outputOptions = mpeg2};
   const struct {
     const char* name;
     testing_support::ClipOptions clip;
-  } sources[] = {
-      {"ntsc-dvd",
-       {.seconds = 8,
-        .width = 720,
-        .height = 480,
-        .fps = 29.97,
-        .frameBarcode = true,
-        .outputOptions = {"-target", "ntsc-dvd"}}},
-      {"mpeg2 25 fps",
-       {.seconds = 8,
-        .width = 320,
-        .height = 240,
-        .frameBarcode = true,
-        .outputOptions = {"-c:v", "mpeg2video", "-g", "15", "-bf", "2", "-c:a", "mp2", "-f",
-                          "mpeg"}}},
+    ProgramLine program;
+    std::size_t frames;
+  } rows[] = {
+      {"ntsc-dvd", ntscDvd, kDiscLoom, 200},
+      {"mpeg2 25 fps", mpeg2At25, kDiscLoom, 200},
+      {"mpeg2 29.97 fps, editor's cut", mpeg2At2997, EditorCut(1234, 17934), 501},
+      {"mpeg2 25 fps, joint job's part", mpeg2At25, EditorCut(2010, 7510, {320, 240}), 165},
   };
-  for (const auto& row : sources) {
+  for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     const QString source = folder(QString(row.name) + ".VOB");
     QString makerLog;
     ASSERT_TRUE(testing_support::MakeClip(source, row.clip, &makerLog)) << makerLog.toStdString();
-    const std::vector<int> single = testing_support::ReadFrameBarcodes(Convert(source, false));
-    ASSERT_GT(single.size(), 200u);
-    EXPECT_EQ(testing_support::ReadFrameBarcodes(Convert(source, true)), single);
+    const std::vector<int> single =
+        testing_support::ReadFrameBarcodes(Convert(source, false, row.program));
+    ASSERT_GE(single.size(), row.frames);
+    EXPECT_EQ(testing_support::ReadFrameBarcodes(Convert(source, true, row.program)), single);
   }
 }
 
@@ -104,16 +168,6 @@ TEST_F(SegmentedConversion, KeepsFlashesWithBeepsAndTheToneWithoutSeams) {
   ASSERT_TRUE(testing_support::MakeFlashClip(
       source, {.seconds = 12, .outputOptions = {"-target", "ntsc-dvd"}}, &makerLog))
       << makerLog.toStdString();
-  const QString single = Convert(source, false);
-  const QString segmented = Convert(source, true);
-  EXPECT_LE(testing_support::LargestFlashToBeepDistance(segmented), kInSync);
-  const auto expectClose = [](const std::vector<double>& ours, const std::vector<double>& theirs) {
-    ASSERT_EQ(ours.size(), theirs.size());
-    for (std::size_t i = 0; i < ours.size(); ++i) EXPECT_NEAR(ours[i], theirs[i], kInSync) << i;
-  };
-  expectClose(testing_support::FlashTimes(segmented), testing_support::FlashTimes(single));
-  expectClose(testing_support::BeepTimes(segmented), testing_support::BeepTimes(single));
-
   // A clip with a steady tone: no step in the output's sound beyond the
   // tone's own as the single run writes it.
   const QString tone = folder("tone.VOB");
@@ -121,9 +175,27 @@ TEST_F(SegmentedConversion, KeepsFlashesWithBeepsAndTheToneWithoutSeams) {
       tone, {.seconds = 9, .width = 320, .height = 240, .outputOptions = {"-target", "ntsc-dvd"}},
       &makerLog))
       << makerLog.toStdString();
-  const int ownStep = testing_support::LargestSampleStep(Convert(tone, false));
-  ASSERT_GT(ownStep, 0);
-  EXPECT_LE(testing_support::LargestSampleStep(Convert(tone, true)), ownStep);
+  const struct {
+    const char* name;
+    ProgramLine program;
+  } rows[] = {{"DiscLoom", kDiscLoom}, {"editor's cut", EditorCut(1517, 8702)}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const QString single = Convert(source, false, row.program);
+    const QString segmented = Convert(source, true, row.program);
+    EXPECT_LE(testing_support::LargestFlashToBeepDistance(segmented), kInSync);
+    const auto expectClose = [](const std::vector<double>& ours,
+                                const std::vector<double>& theirs) {
+      ASSERT_EQ(ours.size(), theirs.size());
+      for (std::size_t i = 0; i < ours.size(); ++i) EXPECT_NEAR(ours[i], theirs[i], kInSync) << i;
+    };
+    expectClose(testing_support::FlashTimes(segmented), testing_support::FlashTimes(single));
+    expectClose(testing_support::BeepTimes(segmented), testing_support::BeepTimes(single));
+
+    const int ownStep = testing_support::LargestSampleStep(Convert(tone, false, row.program));
+    ASSERT_GT(ownStep, 0);
+    EXPECT_LE(testing_support::LargestSampleStep(Convert(tone, true, row.program)), ownStep);
+  }
 }
 
 TEST_F(SegmentedConversion, LeavesASourceWhoseClockRestartsToOneRun) {
@@ -140,7 +212,7 @@ TEST_F(SegmentedConversion, LeavesASourceWhoseClockRestartsToOneRun) {
   const QByteArray bytes = part.readAll();
   joint.write(bytes + bytes + bytes);
   joint.close();
-  const QString output = Convert(joint.fileName(), /*segmented=*/false, "0");
+  const QString output = Convert(joint.fileName(), /*segmented=*/false, kDiscLoom, "0");
   EXPECT_NEAR(testing_support::CountVideoFrames(output), 3 * 4 * 30, 6);
 }
 
