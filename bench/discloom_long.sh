@@ -28,7 +28,6 @@ single="$work/long/single.mpg"
 discloom_line "$long" "$single"
 LOOM_SEGMENT_MIN_SECONDS=1e9 "$front" "${line[@]}" </dev/null >"$work/long/single.log" 2>&1
 
-pin=()
 plain_long() {
   rm -f "$work/long/plain.mpg"
   time_run "$work/long/plain.log" "${pin[@]}" \
@@ -39,20 +38,8 @@ discloom_long() {
   time_run "$work/long/app.log" "${pin[@]}" "$driver" "$work/app/" "$long"
 }
 
-declare -A long_ratio
-for cores in 1 2; do
-  pin=(taskset -c "$(seq -s, 0 $((cores - 1)))")
-  pairs_here=$long_pairs
-  ((cores == 1)) && pairs_here=$long_pairs_one_core
-  echo
-  echo "timing $pairs_here pairs on $cores core(s) (${pin[*]}; DiscLoom over the long stream /" \
-    "plain ffmpeg on it), load average before: $(load_average)"
-  run_pairs "$pairs_here" plain_long discloom_long
-  long_ratio[$cores]=$(ratio_median)
-  echo "  time: DiscLoom process $(median "${ours_ms[@]}") ms, plain ffmpeg" \
-    "$(median "${base_ms[@]}") ms (medians); load average after: $(load_average)"
-  echo "  DiscLoom / plain ffmpeg per pair: $(ratio_summary)"
-done
+run_pairs_on_one_and_two_cores "$long_pairs" "$long_pairs_one_core" plain_long discloom_long \
+  "ours: DiscLoom over the long stream / baseline: plain ffmpeg on it"
 
 # The source's frames as the conversion takes them (deinterlaced where
 # flagged, at 30 a second on the clock of picture and sound together), held
@@ -85,6 +72,6 @@ psnr_single=$(psnr_against_source "$single")
 psnr_gap=$(awk -v a="$psnr_ours" -v b="$psnr_single" 'BEGIN { d = b - a; printf "%.3f", d < 0 ? -d : d }')
 echo "  PSNR against the source: $psnr_ours dB / $psnr_single dB (gap $psnr_gap dB)"
 
-long_summary="long stream, DiscLoom / plain ffmpeg: ${long_ratio[2]} on 2 cores (goal <= 0.65:"
-long_summary+=" $(meets "${long_ratio[2]}" 0.65)), ${long_ratio[1]} on 1 core; $order;"
+long_summary="long stream, DiscLoom / plain ffmpeg: ${core_ratio[2]} on 2 cores (goal <= 0.65:"
+long_summary+=" $(meets "${core_ratio[2]}" 0.65)), ${core_ratio[1]} on 1 core; $order;"
 long_summary+=" PSNR gap $psnr_gap dB (goal <= 0.2: $(meets "$psnr_gap" 0.2))"

@@ -106,6 +106,30 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 # The median per-pair ratio alone.
 ratio_median() { printf '%.3f' "$(pair_ratios | median_of_lines)"; }
 
+# Runs pairs of BASE and OURS (see run_pairs) pinned with taskset to one core
+# and to two, PAIRS_ONE_CORE and PAIRS pairs, WHAT saying which side is which
+# ("ours / baseline"); the sides put "${pin[@]}" before their command. Leaves
+# the medians of the pair ratios in core_ratio[1] and core_ratio[2].
+pin=()
+declare -A core_ratio
+run_pairs_on_one_and_two_cores() {
+  local pairs=$1 pairs_one_core=$2 base=$3 ours=$4 what=$5 cores pairs_here
+  for cores in 1 2; do
+    pin=(taskset -c "$(seq -s, 0 $((cores - 1)))")
+    pairs_here=$pairs
+    ((cores == 1)) && pairs_here=$pairs_one_core
+    echo
+    echo "timing $pairs_here pairs on $cores core(s) (${pin[*]}; $what), load average before:" \
+      "$(load_average)"
+    run_pairs "$pairs_here" "$base" "$ours"
+    core_ratio[$cores]=$(ratio_median)
+    echo "  time: ours $(median "${ours_ms[@]}") ms, baseline $(median "${base_ms[@]}") ms" \
+      "(medians); load average after: $(load_average)"
+    echo "  ours / baseline per pair: $(ratio_summary)"
+  done
+  pin=()
+}
+
 # "yes" when the value is at most the goal, else "NO".
 meets() { awk -v v="$1" -v g="$2" 'BEGIN { print (v <= g) ? "yes" : "NO" }'; }
 

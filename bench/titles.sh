@@ -145,7 +145,6 @@ echo "DiscLoom's front, in one run, hands on: $(title_line env LOOM_FFMPEG=/bin/
 single="$work/single.mpg"
 title_output=$single title_line env LOOM_SEGMENT_COUNT=1 </dev/null >"$work/single.log" 2>&1
 
-pin=()
 plain_run() {
   rm -f "$work/plain"/*.mpg
   time_run "$work/plain.log" "${pin[@]}" ffmpeg -y -i "$concat" "${conversion[@]}" \
@@ -156,20 +155,8 @@ discloom_run() {
   time_discloom_driver "$work/app.log" "${pin[@]}" "$driver" "$work/app/" "$work/disc"
 }
 
-declare -A ratio
-for cores in 1 2; do
-  pin=(taskset -c "$(seq -s, 0 $((cores - 1)))")
-  pairs_here=$pairs
-  ((cores == 1)) && pairs_here=$pairs_one_core
-  echo
-  echo "timing $pairs_here pairs on $cores core(s) (${pin[*]}; DiscLoom on the disc / plain" \
-    "ffmpeg on its VOB files), load average before: $(load_average)"
-  run_pairs "$pairs_here" plain_run discloom_run
-  ratio[$cores]=$(ratio_median)
-  echo "  time: DiscLoom process $(median "${ours_ms[@]}") ms, plain ffmpeg" \
-    "$(median "${base_ms[@]}") ms (medians); load average after: $(load_average)"
-  echo "  DiscLoom / plain per pair: $(ratio_summary)"
-done
+run_pairs_on_one_and_two_cores "$pairs" "$pairs_one_core" plain_run discloom_run \
+  "ours: DiscLoom on the disc / baseline: plain ffmpeg on its VOB files"
 echo "peak resident memory of the DiscLoom process: $((peak_kib / 1024)) MiB"
 
 ours=("$work"/app/*.mpg)
@@ -228,6 +215,6 @@ fi
 
 echo
 echo "load average at start: $load_start, at end: $(load_average) (2 cores)"
-echo "DiscLoom / plain ffmpeg: ${ratio[2]} on 2 cores (goal <= 0.65: $(meets "${ratio[2]}" 0.65))," \
-  "${ratio[1]} on 1 core (goal <= 1.05: $(meets "${ratio[1]}" 1.05)); outputs exact: $exact;" \
+echo "DiscLoom / plain ffmpeg: ${core_ratio[2]} on 2 cores (goal <= 0.65: $(meets "${core_ratio[2]}" 0.65))," \
+  "${core_ratio[1]} on 1 core (goal <= 1.05: $(meets "${core_ratio[1]}" 1.05)); outputs exact: $exact;" \
   "PSNR gap $psnr_gap dB (goal <= 0.2: $(meets "$psnr_gap" 0.2)); peak memory $((peak_kib / 1024)) MiB"
