@@ -86,11 +86,42 @@ std::optional<InputPart> ReadInput(const std::vector<std::string>& arguments, st
   return input;
 }
 
-// The whole input on ffmpeg's own clock, or a cut as the front writes it:
-// time stamps kept, a start and a length. False for anything else.
-bool TakeCut(const InputPart& input, const std::optional<double>& start,
-             const std::optional<double>& length, SegmentableLine& line) {
+// A trim of the picture last among `filters` ("trim=start=S:end=E", either
+// bound alone), taken out of them; nullopt, with the filters as they are,
+// where there is none or it cannot be read.
+std::optional<SegmentableLine::Trim> TakeLastTrim(std::string& filters) {
+  const std::size_t comma = filters.rfind(',');
+  const std::size_t begin = comma == std::string::npos ? 0 : comma + 1;
+  std::string_view trim = std::string_view(filters).substr(begin);
+  if (!trim.starts_with("trim=")) return std::nullopt;
+  trim.remove_prefix(5);
+  SegmentableLine::Trim bounds;
+  while (!trim.empty()) {
+    const std::size_t colon = trim.find(':');
+    const std::string_view option = trim.substr(0, colon);
+    std::optional<double>* bound = option.starts_with("start=") ? &bounds.start
+                                   : option.starts_with("end=") ? &bounds.end
+                                                                : nullptr;
+    if (!bound) return std::nullopt;
+    *bound = ParseSeconds(option.substr(option.find('=') + 1));
+    if (!*bound) return std::nullopt;
+    trim.remove_prefix(colon == std::string_view::npos ? trim.size() : colon + 1);
+  }
+  if (!bounds.start && !bounds.end) return std::nullopt;
+  filters.erase(comma == std::string::npos ? 0 : comma);
+  return bounds;
+}
+
+// The whole input on ffmpeg's own clock; a cut as the front writes it: time
+// stamps kept, a start and a length; or time stamps kept and the picture
+// trimmed last. False for anything else.
+bool TakeSpan(const InputPart& input, const std::optional<double>& start,
+              const std::optional<double>& length, SegmentableLine& line) {
   if (!input.keepsTimestamps) return !start && !length;
+  if (!start && !length && !input.seek) {
+    line.trim = TakeLastTrim(line.videoFilters);
+    return line.trim.has_value();
+  }
   if (!start || !length) return false;
   line.cut = SegmentableLine::Cut{input.seek.value_or(0), *start, *length};
   return true;
@@ -148,7 +179,7 @@ std::optional<SegmentableLine> ReadSegmentableLine(const std::vector<std::string
     }
   }
   if (i != arguments.size() - 1 || !mpegVideo || !programStream || soundMaps.size() > 1 ||
-      !TakeCut(*input, start, length, line))
+      !TakeSpan(*input, start, length, line))
     return std::nullopt;
   if (!soundMaps.empty() && !line.soundMap.empty()) line.soundMap = soundMaps.front();
   return line;
@@ -212,8 +243,8 @@ std::vector<std::string> SoundArguments(const SegmentableLine& line, double offs
                                         const std::string& output) {
   std::vector<std::string> arguments = QuietRun();
   arguments.push_back("-nostats");
+  if (line.cut || line.trim) arguments.push_back("-copyts");
   if (line.cut) {
-    arguments.push_back("-copyts");
     if (line.cut->seek > 0)
       arguments.insert(arguments.end(), {"-ss", FormatSeconds(line.cut->seek)});
   }

@@ -40,14 +40,25 @@ struct SegmentableLine {
   };
   // None: the whole input.
   std::optional<Cut> cut;
+  // Where the line keeps the source's raw time stamps ("-copyts") and trims
+  // its picture at the end of its filters ("trim=start=S:end=E", as the front
+  // writes it for one of the files a DVD title is split over), in seconds on
+  // those time stamps; the trim is not among `videoFilters`, and the sound's
+  // filters trim the sound alike.
+  struct Trim {
+    std::optional<double> start;
+    std::optional<double> end;
+  };
+  std::optional<Trim> trim;
 };
 
 // The rewritten line when it is one the segments give exactly: one input, one
 // MPEG-1 program stream with MPEG-1 video out at a fixed frame rate (the
-// line's or the source's), overwriting, the whole input or a cut of it with
-// both its start and its length (no frame count), the first picture and at
-// most one sound, and only options whose meaning is known to hold per
-// segment. nullopt keeps the line single-process.
+// line's or the source's), overwriting, the whole input, a cut of it with
+// both its start and its length, or its raw time stamps kept and its picture
+// trimmed last (no frame count), the first picture and at most one sound, and
+// only options whose meaning is known to hold per segment. nullopt keeps the
+// line single-process.
 std::optional<SegmentableLine> ReadSegmentableLine(const std::vector<std::string>& arguments);
 
 // One segment of the picture: decoding begins at `seek` (0: at the

@@ -354,6 +354,25 @@ OutputSpan CutOfSource(const SegmentableLine::Cut& cut, const SourceLength& leng
           .soundStart = length.soundStart ? std::optional(cut.start) : std::nullopt};
 }
 
+// The picture trimmed on the source's raw clock, which the single run keeps
+// as its own: the frames from the trim's start up to its end (each bound
+// lies just before its frame), the sound trimmed alike on the same clock.
+OutputSpan TrimOfSource(const SegmentableLine::Trim& trim, const SourceLength& length,
+                        const StartPoint& first) {
+  const auto onSourceClock = [&](const std::optional<double>& raw) -> std::optional<double> {
+    if (!raw) return std::nullopt;
+    return *raw - first.origin + kBeforeFirstFrame;
+  };
+  const std::optional<double> start = onSourceClock(trim.start);
+  const std::optional<double> end = onSourceClock(trim.end);
+  return {.start = start,
+          .end = end,
+          .seconds = end.value_or(length.seconds) - start.value_or(0),
+          .firstFrame = start.value_or(first.firstFrame),
+          .runStart = 0,
+          .soundStart = length.soundStart ? std::optional(0.0) : std::nullopt};
+}
+
 }  // namespace
 
 std::optional<SegmentedConversion> PlanSegmentedConversion(
@@ -373,8 +392,9 @@ std::optional<SegmentedConversion> PlanSegmentedConversion(
   if (!ReadFrameRate(line->frameRate)) return std::nullopt;
   const std::optional<StartPoint> first = ProbeStart(line->source, 0);
   if (!first) return std::nullopt;
-  const OutputSpan span =
-      line->cut ? CutOfSource(*line->cut, *length, *first) : WholeSource(*length, *first);
+  const OutputSpan span = line->cut    ? CutOfSource(*line->cut, *length, *first)
+                          : line->trim ? TrimOfSource(*line->trim, *length, *first)
+                                       : WholeSource(*length, *first);
   if (span.seconds < shortest || !HasSteadyClock(line->source)) return std::nullopt;
 
   SegmentedConversion conversion{
@@ -468,7 +488,9 @@ std::optional<int> RunSegmentedConversion(const SegmentedConversion& conversion,
     // The sound's run counts its clock from the sound's own start.
     soundStart = *written - kSoundOffset + *conversion.soundStart - clock.runStart;
   }
-  const double earliest = std::min(videoStart, soundStart);
+  // A line that keeps the raw time stamps writes them as they are; the
+  // others start their output at its earliest stream.
+  const double earliest = line.trim ? 0 : std::min(videoStart, soundStart);
   std::vector<std::string> videoParts;
   std::vector<int> files;
   for (std::size_t k = 0; k < parts; ++k) {

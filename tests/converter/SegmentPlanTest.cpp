@@ -37,6 +37,9 @@ TEST(SegmentPlan, SplitsOnlyAnMpeg1ConversionOfAWholeFileOrACut) {
       {"DiscLoom, a file of a split title",
        "-y -i /d/VTS_01_2.VOB -vcodec mpeg1video -async 1000  -r 30 -acodec mp2 -b 4096kb -ac 2 "
        "-ar 48000 -ab 256k -f mpeg /o/VTS_01_2.mpg",
+       true},
+      {"a file of a split title whose picture is shaped after its trim",
+       "-y -i /d/VTS_01_2.VOB -vcodec mpeg1video -r 30 -s 320x240 -f mpeg /o/VTS_01_2.mpg",
        false},
       {"editor's joint line, MPEG-1",
        "-y -i /w/joint.mpg -async 100 -r 30  -s 640x480  -vcodec "

@@ -1,7 +1,8 @@
 // A DVD title split over two VOB files in the middle of a group of pictures,
 // each file converted with DiscLoom's command line through the built
-// lib/ffmpeg: the two outputs hold every frame of the title once, in order,
-// and each one's sound lasts as long as its picture.
+// lib/ffmpeg, in one run and spread over the cores: the two outputs hold
+// every frame of the title once, in order, and each one's sound lasts as
+// long as its picture.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -50,11 +51,17 @@ class SplitTitle : public ::testing::Test {
  protected:
   SplitTitle() { testing_support::RunBuiltFrontLogging(runner, log); }
 
-  void Convert(const QString& source, const QString& output) {
+  // Converts `source`, in three segments where `segmented`, else in one run.
+  void Convert(const QString& source, const QString& output, bool segmented) {
+    const testing_support::ScopedEnvironment shortest("LOOM_SEGMENT_MIN_SECONDS",
+                                                      segmented ? "0" : "1e9");
+    const testing_support::ScopedEnvironment parts("LOOM_SEGMENT_COUNT", "3");
     log.clear();
     runner.CommandLine =
         "lib/ffmpeg" + discloom::ZoConvertInfoObjectList::BuildCommandLine(source, output);
     ASSERT_EQ(runner.RunAndWait(), 0) << log.toStdString();
+    // ffmpeg's own report of its streams shows only where it ran alone.
+    EXPECT_EQ(log.contains("Stream mapping:"), !segmented) << log.toStdString();
   }
 
   testing_support::TempFolder folder;
@@ -84,28 +91,31 @@ TEST_F(SplitTitle, OutputsOfBothFilesHoldEveryFrameOnce) {
 
   const QString first = folder.Touch("VIDEO_TS/VTS_01_1.VOB", bytes.left(cut));
   const QString second = folder.Touch("VIDEO_TS/VTS_01_2.VOB", bytes.mid(cut));
-  const QString firstOutput = folder("VTS_01_1.mpg");
-  const QString secondOutput = folder("VTS_01_2.mpg");
-  Convert(first, firstOutput);
-  Convert(second, secondOutput);
-
   const std::vector<int> titleFrames = WithoutRepeats(testing_support::ReadFrameBarcodes(made));
   ASSERT_GT(titleFrames.size(), 150u);
-  const std::vector<int> firstFrames =
-      WithoutRepeats(testing_support::ReadFrameBarcodes(firstOutput));
-  const std::vector<int> secondFrames =
-      WithoutRepeats(testing_support::ReadFrameBarcodes(secondOutput));
-  std::vector<int> joined = firstFrames;
-  joined.insert(joined.end(), secondFrames.begin(), secondFrames.end());
-  EXPECT_EQ(joined, titleFrames) << "first ends " << firstFrames.back() << ", second begins "
-                                 << secondFrames.front();
+  std::vector<int> singleRunFrames[2];
+  for (const bool segmented : {false, true}) {
+    SCOPED_TRACE(segmented ? "segmented" : "one run");
+    const QString mode = segmented ? "segmented" : "single";
+    const QString outputs[2] = {folder(mode + " VTS_01_1.mpg"), folder(mode + " VTS_01_2.mpg")};
+    Convert(first, outputs[0], segmented);
+    Convert(second, outputs[1], segmented);
 
-  for (const QString& output : {firstOutput, secondOutput}) {
-    SCOPED_TRACE(output.toStdString());
-    // The encoder fills the last audio frame up with silence.
-    EXPECT_LE(std::abs(testing_support::DecodedSoundSeconds(output) -
-                       testing_support::DecodedPictureSeconds(output)),
-              kOneAudioFrame + 1e-6);
+    std::vector<int> joined;
+    for (int k = 0; k < 2; ++k) {
+      SCOPED_TRACE(outputs[k].toStdString());
+      const std::vector<int> frames = testing_support::ReadFrameBarcodes(outputs[k]);
+      // Spread over the cores, each file gives the single run's frames.
+      if (segmented) EXPECT_EQ(frames, singleRunFrames[k]);
+      singleRunFrames[k] = frames;
+      const std::vector<int> shown = WithoutRepeats(frames);
+      joined.insert(joined.end(), shown.begin(), shown.end());
+      // The encoder fills the last audio frame up with silence.
+      EXPECT_LE(std::abs(testing_support::DecodedSoundSeconds(outputs[k]) -
+                         testing_support::DecodedPictureSeconds(outputs[k])),
+                kOneAudioFrame + 1e-6);
+    }
+    EXPECT_EQ(joined, titleFrames);
   }
 }
 
