@@ -39,8 +39,7 @@ TEST(SegmentPlan, SplitsOnlyAnMpeg1ConversionOfAWholeFileOrACut) {
        "-ar 48000 -ab 256k -f mpeg /o/VTS_01_2.mpg",
        true},
       {"a file of a split title whose picture is shaped after its trim",
-       "-y -i /d/VTS_01_2.VOB -vcodec mpeg1video -r 30 -s 320x240 -f mpeg /o/VTS_01_2.mpg",
-       false},
+       "-y -i /d/VTS_01_2.VOB -vcodec mpeg1video -r 30 -s 320x240 -f mpeg /o/VTS_01_2.mpg", false},
       {"editor's joint line, MPEG-1",
        "-y -i /w/joint.mpg -async 100 -r 30  -s 640x480  -vcodec "
        "mpeg1video -b 2048kb -f mpeg -acodec mp2 -ac 2 -ar 48000 -ab 256kb /o/movie.mpg",
