@@ -18,4 +18,22 @@ std::optional<std::string> JoinedUrl(const std::vector<std::string>& inputs) {
   return joined;
 }
 
+std::optional<std::vector<std::string>> FilesOfUrl(std::string_view input) {
+  if (input.starts_with("concat:")) input.remove_prefix(7);
+  std::vector<std::string> files;
+  for (;;) {
+    const std::size_t bar = input.find('|');
+    std::string_view piece = input.substr(0, bar);
+    if (piece.starts_with("subfile,")) {
+      const std::size_t file = piece.find(",,:");
+      if (file == std::string_view::npos) return std::nullopt;
+      piece.remove_prefix(file + 3);
+    }
+    if (!piece.starts_with("file:")) return std::nullopt;
+    files.emplace_back(piece.substr(5));
+    if (bar == std::string_view::npos) return files;
+    input.remove_prefix(bar + 1);
+  }
+}
+
 }  // namespace converter

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace converter {
@@ -15,5 +16,9 @@ std::string FileBytesUrl(const std::string& path, std::int64_t from, std::int64_
 // input itself where there is one. nullopt where an input holds "|", which
 // separates them.
 std::optional<std::string> JoinedUrl(const std::vector<std::string>& inputs);
+
+// The files an input written by FileBytesUrl and JoinedUrl reads ("file:"
+// inputs, bytes of files, and both joined); nullopt for any other input.
+std::optional<std::vector<std::string>> FilesOfUrl(std::string_view input);
 
 }  // namespace converter

@@ -17,9 +17,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <string_view>
 
 #include "converter/ArgumentRewrite.h"
+#include "converter/ByteRangeUrl.h"
 #include "converter/ChildProcess.h"
 #include "converter/SegmentProbe.h"
 #include "converter/SegmentProgress.h"
@@ -63,25 +63,14 @@ bool IsRegularFile(const std::string& path) {
   return ::stat(path.c_str(), &facts) == 0 && S_ISREG(facts.st_mode);
 }
 
-// A file, or bytes of files as the front names a disc's part (ByteRangeUrl.h):
-// every run can open it and seek in it. Not a pipe or a device.
+// A file, or bytes of files as the front names a disc's part or a split
+// title's span (ByteRangeUrl.h): every run can open it and seek in it. Not a
+// pipe or a device.
 bool IsSeekableSource(const std::string& source) {
   if (!source.starts_with("concat:") && !source.starts_with("subfile,"))
     return IsRegularFile(source);
-  std::string_view pieces(source);
-  if (pieces.starts_with("concat:")) pieces.remove_prefix(7);
-  for (;;) {
-    const std::size_t bar = pieces.find('|');
-    std::string_view piece = pieces.substr(0, bar);
-    if (piece.starts_with("subfile,")) {
-      const std::size_t file = piece.find(",,:");
-      if (file == std::string_view::npos) return false;
-      piece.remove_prefix(file + 3);
-    }
-    if (!piece.starts_with("file:") || !IsRegularFile(std::string(piece.substr(5)))) return false;
-    if (bar == std::string_view::npos) return true;
-    pieces.remove_prefix(bar + 1);
-  }
+  const std::optional<std::vector<std::string>> files = FilesOfUrl(source);
+  return files && std::all_of(files->begin(), files->end(), IsRegularFile);
 }
 
 // The frames a single run writes of a cut: it ends the picture at the first

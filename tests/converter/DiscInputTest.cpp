@@ -6,6 +6,8 @@
 
 #include <stdexcept>
 
+#include "converter/ByteRangeUrl.h"
+
 namespace {
 
 using converter::DiscInput;
@@ -79,3 +81,18 @@ TEST(DiscInput, MalformedOptionsAreRefused) {
 }
 
 }  // namespace
+
+// The runs over the cores must know that a disc's part named as bytes of its
+// files can be opened and sought in: the files are read back from the name.
+TEST(DiscInput, TheFilesOfADiscsBytesAreReadBackFromTheirName) {
+  const std::optional<std::string> joined =
+      converter::JoinedUrl({converter::FileBytesUrl("/d/a,b.iso", 2048, 4096),
+                            converter::FileBytesUrl("/d/VIDEO_TS/VTS_01_2.VOB", 0, 2048)});
+  ASSERT_TRUE(joined);
+  EXPECT_EQ(converter::FilesOfUrl(*joined),
+            std::vector<std::string>({"/d/a,b.iso", "/d/VIDEO_TS/VTS_01_2.VOB"}));
+  EXPECT_EQ(converter::FilesOfUrl("file:/d/a.VOB"), std::vector<std::string>({"/d/a.VOB"}));
+  EXPECT_FALSE(converter::JoinedUrl({"file:/a|b", "file:/c"}));
+  for (const char* other : {"pipe:3", "concat:file:/a|pipe:3", "subfile,,start,0,end,2:/a"})
+    EXPECT_FALSE(converter::FilesOfUrl(other)) << other;
+}
