@@ -231,9 +231,18 @@ std::vector<std::string> VideoSegmentArguments(const SegmentableLine& line, cons
     add("trim=start=" + raw(*segment.start));
   else if (segment.end)
     add("trim=end=" + raw(*segment.end));
-  add("setpts=PTS-" + FormatSeconds(clock.runStart + WholeFramesBefore(line, segment, clock)) +
-      "/TB");
-  arguments.insert(arguments.end(), {"-vf", filters});
+  // The frames go on the single run's clock by the same sums that run does:
+  // the whole input's start comes off its time stamps in whole ticks, and a
+  // cut's start (with the whole frames) comes off as the encoder takes the
+  // output's start, so that the frame rate conversion meets every frame at
+  // the very same distance from its slot.
+  double outputStart = WholeFramesBefore(line, segment, clock);
+  if (line.cut)
+    outputStart += clock.runStart;
+  else if (clock.runStart > 0)
+    add("setpts=PTS-round(" + FormatSeconds(clock.runStart) + "/TB)");
+  if (!filters.empty()) arguments.insert(arguments.end(), {"-vf", filters});
+  if (outputStart > 0) arguments.insert(arguments.end(), {"-ss", FormatSeconds(outputStart)});
   arguments.insert(arguments.end(), line.videoOptions.begin(), line.videoOptions.end());
   arguments.insert(arguments.end(), {"-r", line.frameRate, "-an", "-f", "mpeg1video", output});
   return arguments;

@@ -72,7 +72,8 @@ struct Segment {
 
 // The clocks of a source, on its raw time stamps: the file's start, from
 // which segments are counted, and the start of the single run's clock (the
-// earliest of the streams it converts).
+// file's start time, a cut's start, or 0 where the line keeps the raw time
+// stamps).
 struct SourceClock {
   double fileStart = 0;
   double runStart = 0;
@@ -92,7 +93,8 @@ std::optional<FrameRate> ReadFrameRate(const std::string& text);
 // ffmpeg's arguments for the runs of a segmented conversion. `output` is
 // where the run writes and the inputs are where it reads (file names or
 // "pipe:N"). A segment keeps the source's raw time stamps to cut, then puts
-// its frames on the single run's clock, less a whole number of output frames
+// its frames on the single run's clock (the output's start, "-ss", taken off
+// by the encoder), less a whole number of output frames
 // that brings its first frame near zero: it converts them to the frame rate
 // exactly as the single run does (only the distance to the frame slots
 // counts), and its encoder, which spends bits by the time stamp as if the

@@ -142,10 +142,14 @@ TEST(SegmentPlan, APartStartsNearZeroOnWholeFramesOfTheSingleRunsClock) {
     const converter::Segment segment{.seek = 599.5, .start = 600.0, .end = std::nullopt};
     const std::vector<std::string> arguments =
         converter::VideoSegmentArguments(line, segment, clock, "pipe:3");
+    // The file's start comes off the time stamps in whole ticks, the whole
+    // frames as the output's start.
     const std::string& filters = *(std::find(arguments.begin(), arguments.end(), "-vf") + 1);
-    const std::size_t shift = filters.find("setpts=PTS-");
-    ASSERT_NE(shift, std::string::npos) << filters;
-    const double moved = std::stod(filters.substr(shift + 11));
+    EXPECT_NE(filters.find("setpts=PTS-round(0.18/TB)"), std::string::npos) << filters;
+    const auto input = std::find(arguments.begin(), arguments.end(), "-i");
+    const auto outputStart = std::find(input, arguments.end(), "-ss");
+    ASSERT_NE(outputStart, arguments.end());
+    const double moved = clock.runStart + std::stod(*(outputStart + 1));
     const double frames = (clock.fileStart + *segment.start - moved) * perSecond;
     EXPECT_GE(frames, -1e-6);
     EXPECT_LT(frames, row.framesPerStep);
@@ -154,6 +158,25 @@ TEST(SegmentPlan, APartStartsNearZeroOnWholeFramesOfTheSingleRunsClock) {
     const double wholeFrames = (moved - clock.runStart) * perSecond;
     EXPECT_NEAR(wholeFrames, std::round(wholeFrames), 1e-6);
   }
+
+  // A cut's start comes off whole, as the single run's encoder takes its
+  // output's start: a time stamp cut down to whole ticks would move the
+  // frames up to a tick, and a 29.97 to 30 conversion doubles another frame
+  // for a shift of a third of that.
+  converter::SegmentableLine cut;
+  cut.source = "a.mpg";
+  cut.frameRate = "30";
+  cut.cut = converter::SegmentableLine::Cut{.seek = 10, .start = 16.048367, .length = 75};
+  const std::vector<std::string> arguments =
+      converter::VideoSegmentArguments(cut, {.seek = 49.96, .start = 53.5525, .end = std::nullopt},
+                                       {.fileStart = 0.5, .runStart = 16.048367}, "pipe:3");
+  const std::string& filters = *(std::find(arguments.begin(), arguments.end(), "-vf") + 1);
+  EXPECT_EQ(filters.find("setpts"), std::string::npos) << filters;
+  const auto outputStart =
+      std::find(std::find(arguments.begin(), arguments.end(), "-i"), arguments.end(), "-ss");
+  ASSERT_NE(outputStart, arguments.end());
+  // 16.048367 and 1140 frames at 30 a second.
+  EXPECT_EQ(*(outputStart + 1), "54.048367");
 }
 
 TEST(SegmentPlan, ReadsACutOnTheSourcesRawClock) {
