@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "converter/DisplayFit.h"
+#include "converter/EncoderClock.h"
 #include "converter/SecondsText.h"
 
 namespace converter {
@@ -383,10 +384,24 @@ Options TakeFrames(std::vector<Input>& inputs) {
   return frames;
 }
 
+// The move of a span's clock towards zero for the encoders, at the output's
+// frame rate; none where the span starts with its title or the output keeps
+// the source's rate.
+std::optional<EncoderClock> EncoderClockOfSpan(const TitleSpan& span, const Output& output) {
+  if (!span.start) return std::nullopt;
+  const auto rate = std::find_if(output.options.begin(), output.options.end(),
+                                 [](const Item& item) { return item.HasValue("-r"); });
+  if (rate == output.options.end()) return std::nullopt;
+  const std::optional<FrameRate> frameRate = ReadFrameRate(*rate->value);
+  if (!frameRate) return std::nullopt;
+  return EncoderClockBefore(*span.start, *frameRate);
+}
+
 // The cut of a file of a split DVD title: its span's input on the raw clock,
 // picture and sound from just before the span's start to just before its end.
 // The cuts lead the output's filters; the deinterlacer goes before the
 // picture's cut, so that it still sees the frames on both sides of it.
+// Each cut is followed by the move of the encoders' clock (EncoderClock.h).
 void CutToTitleSpan(const TitleSpan& span, Input& input, Output& output) {
   input.source = span.input;
   input.options.push_back(Item{"-copyts", std::nullopt});
@@ -398,8 +413,16 @@ void CutToTitleSpan(const TitleSpan& span, Input& input, Output& output) {
   };
   if (span.start) add("start=", *span.start);
   if (span.end) add("end=", *span.end);
-  LeadChain(output.options, kVideoFilters, "trim=" + bounds);
-  LeadChain(output.options, kAudioFilters, "atrim=" + bounds);
+  std::string pictureChain = "trim=" + bounds;
+  std::string soundChain = "atrim=" + bounds;
+  if (const std::optional<EncoderClock> clock = EncoderClockOfSpan(span, output)) {
+    pictureChain += "," + clock->VideoFilter();
+    soundChain += "," + clock->AudioFilter();
+    output.options.push_back(
+        Item{std::string(EncoderClock::kOutputOption), FormatSeconds(clock->seconds)});
+  }
+  LeadChain(output.options, kVideoFilters, pictureChain);
+  LeadChain(output.options, kAudioFilters, soundChain);
 }
 
 // The old converter's start, length and one-frame picture, said to today's

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
-#include <numeric>
 #include <string_view>
 
 #include "converter/ArgumentRewrite.h"
@@ -48,12 +46,7 @@ double WholeFramesBefore(const SegmentableLine& line, const Segment& segment,
                          const SourceClock& clock) {
   const std::optional<FrameRate> rate = ReadFrameRate(line.frameRate);
   if (!rate || !segment.start) return 0;
-  // Frames in a step of whole microseconds.
-  const std::int64_t step = rate->frames / std::gcd(rate->frames, rate->seconds * 1'000'000);
-  const double frame = clock.fileStart + *segment.start - clock.runStart;
-  const auto steps = static_cast<std::int64_t>(std::floor(frame * rate->PerSecond() / step));
-  if (steps <= 0) return 0;
-  return static_cast<double>(steps * step * rate->seconds) / static_cast<double>(rate->frames);
+  return WholeFramesBefore(clock.fileStart + *segment.start - clock.runStart, *rate);
 }
 
 // The input of a line: "-i SOURCE", after its format ("-f FORMAT"), and
@@ -112,16 +105,32 @@ std::optional<SegmentableLine::Trim> TakeLastTrim(std::string& filters) {
   return bounds;
 }
 
+// Takes `filter` off the end of `filters`; false where it is not last there.
+bool TakeLastFilter(std::string& filters, const std::string& filter) {
+  if (filters == filter) {
+    filters.clear();
+    return true;
+  }
+  if (!filters.ends_with("," + filter)) return false;
+  filters.erase(filters.size() - filter.size() - 1);
+  return true;
+}
+
 // The whole input on ffmpeg's own clock; a cut as the front writes it: time
 // stamps kept, a start and a length; or time stamps kept and the picture
 // trimmed last. False for anything else.
 bool TakeSpan(const InputPart& input, const std::optional<double>& start,
-              const std::optional<double>& length, SegmentableLine& line) {
-  if (!input.keepsTimestamps) return !start && !length;
+              const std::optional<double>& length, const std::optional<EncoderClock>& encoderClock,
+              SegmentableLine& line) {
+  if (!input.keepsTimestamps) return !start && !length && !encoderClock;
   if (!start && !length && !input.seek) {
+    if (encoderClock && !TakeLastFilter(line.videoFilters, encoderClock->VideoFilter()))
+      return false;
     line.trim = TakeLastTrim(line.videoFilters);
+    if (line.trim) line.trim->encoderClock = encoderClock;
     return line.trim.has_value();
   }
+  if (encoderClock) return false;
   if (!start || !length) return false;
   line.cut = SegmentableLine::Cut{input.seek.value_or(0), *start, *length};
   return true;
@@ -146,6 +155,7 @@ std::optional<SegmentableLine> ReadSegmentableLine(const std::vector<std::string
   std::vector<std::string> soundMaps;
   std::optional<double> start;
   std::optional<double> length;
+  std::optional<EncoderClock> encoderClock;
   for (; i + 1 < arguments.size(); i += 2) {
     const std::string& name = arguments[i];
     if (name == "-an") {  // the one option without a value
@@ -162,6 +172,10 @@ std::optional<SegmentableLine> ReadSegmentableLine(const std::vector<std::string
       line.videoFilters = value;
     } else if (name == "-r") {
       line.frameRate = value;
+    } else if (name == EncoderClock::kOutputOption) {
+      const std::optional<double> seconds = ParseSeconds(value);
+      if (!seconds || *seconds <= 0) return std::nullopt;
+      encoderClock = EncoderClock{*seconds};
     } else if (name == "-f") {
       programStream = value == "mpeg";
     } else if (name == "-map") {
@@ -179,32 +193,10 @@ std::optional<SegmentableLine> ReadSegmentableLine(const std::vector<std::string
     }
   }
   if (i != arguments.size() - 1 || !mpegVideo || !programStream || soundMaps.size() > 1 ||
-      !TakeSpan(*input, start, length, line))
+      !TakeSpan(*input, start, length, encoderClock, line))
     return std::nullopt;
   if (!soundMaps.empty() && !line.soundMap.empty()) line.soundMap = soundMaps.front();
   return line;
-}
-
-std::optional<FrameRate> ReadFrameRate(const std::string& text) {
-  FrameRate rate;
-  const char* end = text.data() + text.size();
-  const std::size_t slash = text.find('/');
-  const std::size_t point = text.find('.');
-  const char* numberEnd = text.data() + std::min(text.size(), std::min(slash, point));
-  auto [afterFrames, error] = std::from_chars(text.data(), numberEnd, rate.frames);
-  if (error != std::errc() || afterFrames != numberEnd) return std::nullopt;
-  if (slash != std::string::npos) {
-    const auto [afterSeconds, failure] = std::from_chars(numberEnd + 1, end, rate.seconds);
-    if (failure != std::errc() || afterSeconds != end) return std::nullopt;
-  } else if (point != std::string::npos) {
-    for (const char* digit = numberEnd + 1; digit != end; ++digit) {
-      if (*digit < '0' || *digit > '9' || rate.seconds > 1'000'000) return std::nullopt;
-      rate.frames = rate.frames * 10 + (*digit - '0');
-      rate.seconds *= 10;
-    }
-  }
-  if (rate.frames <= 0 || rate.seconds <= 0) return std::nullopt;
-  return rate;
 }
 
 std::vector<std::string> VideoSegmentArguments(const SegmentableLine& line, const Segment& segment,
@@ -263,8 +255,11 @@ std::vector<std::string> SoundArguments(const SegmentableLine& line, double offs
     arguments.insert(arguments.end(), {"-ss", FormatSeconds(line.cut->start), "-t",
                                        FormatSeconds(line.cut->length)});
   arguments.insert(arguments.end(), line.audioOptions.begin(), line.audioOptions.end());
-  arguments.insert(arguments.end(),
-                   {"-output_ts_offset", FormatSeconds(offset), "-f", "nut", output});
+  // The sound's filters move its clock as the line's do; the move goes back
+  // with the offset.
+  if (line.trim && line.trim->encoderClock) offset += line.trim->encoderClock->seconds;
+  arguments.insert(arguments.end(), {std::string(EncoderClock::kOutputOption),
+                                     FormatSeconds(offset), "-f", "nut", output});
   return arguments;
 }
 

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "converter/EncoderClock.h"
+#include "converter/FrameRate.h"
+
 namespace converter {
 
 // A conversion spread over the cores: the picture is cut into time segments
@@ -48,6 +51,10 @@ struct SegmentableLine {
   struct Trim {
     std::optional<double> start;
     std::optional<double> end;
+    // How much earlier the line hands picture and sound to the encoders
+    // (EncoderClock.h); its picture's move is not among `videoFilters`
+    // either, while its sound's move stays in the sound's filters.
+    std::optional<EncoderClock> encoderClock;
   };
   std::optional<Trim> trim;
 };
@@ -79,17 +86,6 @@ struct SourceClock {
   double runStart = 0;
 };
 
-// A frame rate as a fraction: `frames` every `seconds`.
-struct FrameRate {
-  std::int64_t frames = 0;
-  std::int64_t seconds = 1;
-  double PerSecond() const { return static_cast<double>(frames) / static_cast<double>(seconds); }
-};
-
-// "30000/1001", "25" or "29.97" (2997/100) as ffmpeg reads "-r"; nullopt when
-// it is no positive rate.
-std::optional<FrameRate> ReadFrameRate(const std::string& text);
-
 // ffmpeg's arguments for the runs of a segmented conversion. `output` is
 // where the run writes and the inputs are where it reads (file names or
 // "pipe:N"). A segment keeps the source's raw time stamps to cut, then puts
@@ -102,7 +98,8 @@ std::optional<FrameRate> ReadFrameRate(const std::string& text);
 std::vector<std::string> VideoSegmentArguments(const SegmentableLine& line, const Segment& segment,
                                                const SourceClock& clock, const std::string& output);
 // The sound, cut as the line cuts it and written with its time stamps moved
-// `offset` seconds later so that the container keeps those before zero.
+// `offset` seconds later than on the line's output clock so that the container keeps those before
+// zero.
 std::vector<std::string> SoundArguments(const SegmentableLine& line, double offset,
                                         const std::string& output);
 // The joined picture and the sound copied into the output, each moved later

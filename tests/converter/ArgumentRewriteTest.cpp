@@ -226,10 +226,11 @@ TEST(ArgumentRewrite, CutsAFileOfASplitTitleToItsSpan) {
     const char* to;
   } cases[] = {
       {"a middle file", dvdLine, TitleSpan{"concat:a|b|c", 10.01, 20.02},
-       "-y -copyts -i concat:a|b|c -vf yadif=deint=interlaced,trim=start=10.0095:end=20.0195 "
+       "-y -copyts -i concat:a|b|c -vf "
+       "yadif=deint=interlaced,trim=start=10.0095:end=20.0195,setpts=PTS-round(10/TB) "
        "-map 0:v:0? -map 0:a:0? -vcodec mpeg1video -af "
-       "atrim=start=10.0095:end=20.0195,aresample=async=1000:min_hard_comp=0.01 -r 30 -acodec "
-       "mp2 -f mpeg /o/2.mpg"},
+       "atrim=start=10.0095:end=20.0195,asetpts=PTS-round(10/TB),aresample=async=1000:min_hard_"
+       "comp=0.01 -r 30 -acodec mp2 -f mpeg -output_ts_offset 10 /o/2.mpg"},
       {"the title's first file", dvdLine, TitleSpan{"concat:b|c", std::nullopt, 20.02},
        "-y -copyts -i concat:b|c -vf yadif=deint=interlaced,trim=end=20.0195 -map 0:v:0? -map "
        "0:a:0? -vcodec mpeg1video -af atrim=end=20.0195,aresample=async=1000:min_hard_comp=0.01 "

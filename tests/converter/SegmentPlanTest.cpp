@@ -198,4 +198,28 @@ TEST(SegmentPlan, ReadsACutOnTheSourcesRawClock) {
             std::vector<std::string>(sound.begin() + 6, sound.begin() + 18));
 }
 
+TEST(SegmentPlan, ReadsASplitTitlesTrimWithTheEncodersClockMovedBack) {
+  const std::optional<converter::SegmentableLine> line =
+      converter::ReadSegmentableLine(converter::RewriteArguments(
+          Words("-y -i /d/VTS_01_2.VOB -vcodec mpeg1video -async 1000 -r 30 -acodec mp2 "
+                "-f mpeg /o/VTS_01_2.mpg"),
+          FrameOnEveryStart, SplitTitle));
+  ASSERT_TRUE(line && line->trim && line->trim->encoderClock);
+  EXPECT_EQ(line->trim->encoderClock->seconds, 1200.5);
+  // The parts move their own clocks: the picture's filters keep neither the
+  // trim nor the line's move.
+  EXPECT_EQ(line->videoFilters, "yadif=deint=interlaced");
+  // The sound's run moves its clock as the line does and puts it back with
+  // its offset.
+  const std::vector<std::string> sound = converter::SoundArguments(*line, 10, "pipe:3");
+  const auto offset = std::find(sound.begin(), sound.end(), "-output_ts_offset");
+  ASSERT_NE(offset, sound.end());
+  EXPECT_EQ(offset[1], "1210.5");
+  EXPECT_NE(std::find_if(sound.begin(), sound.end(),
+                         [](const std::string& word) {
+                           return word.find("asetpts=PTS-round(1200.5/TB)") != std::string::npos;
+                         }),
+            sound.end());
+}
+
 }  // namespace

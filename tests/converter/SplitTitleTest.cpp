@@ -1,8 +1,8 @@
 // A DVD title split over two VOB files in the middle of a group of pictures,
 // each file converted with DiscLoom's command line through the built
 // lib/ffmpeg, in one run and spread over the cores: the two outputs hold
-// every frame of the title once, in order, and each one's sound lasts as
-// long as its picture.
+// every frame of the title once, in order, at the same bit rate, and each
+// one's sound lasts as long as its picture.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -13,6 +13,7 @@
 #include "discloom/core/ZoConvertInfo.h"
 #include "platform/process/DosCommand.h"
 #include "tests/support/Converters.h"
+#include "tests/support/DvdMaker.h"
 #include "tests/support/MediaMaker.h"
 #include "tests/support/SoundSync.h"
 #include "tests/support/TempFolder.h"
@@ -47,6 +48,19 @@ std::vector<int> WithoutRepeats(const std::vector<int>& frames) {
   return kept;
 }
 
+// The bits of the picture per second of it.
+double PictureBitRate(const QString& path) {
+  QProcess ffprobe;
+  ffprobe.start(testing_support::SystemFfprobe(),
+                {"-v", "error", "-select_streams", "v:0", "-show_entries", "packet=size", "-of",
+                 "csv=p=0", path});
+  ffprobe.waitForFinished(60000);
+  qint64 bytes = 0;
+  for (const QString& line : QString::fromUtf8(ffprobe.readAllStandardOutput()).split('\n'))
+    bytes += line.trimmed().toLongLong();
+  return 8.0 * double(bytes) / testing_support::DecodedPictureSeconds(path);
+}
+
 class SplitTitle : public ::testing::Test {
  protected:
   SplitTitle() { testing_support::RunBuiltFrontLogging(runner, log); }
@@ -72,14 +86,10 @@ class SplitTitle : public ::testing::Test {
 TEST_F(SplitTitle, OutputsOfBothFilesHoldEveryFrameOnce) {
   const QString made = folder("title.vob");
   QString makerLog;
-  ASSERT_TRUE(testing_support::MakeClip(made,
-                                        {.seconds = 6,
-                                         .width = 720,
-                                         .height = 480,
-                                         .fps = 30000.0 / 1001,
-                                         .frameBarcode = true,
-                                         .outputOptions = {"-target", "ntsc-dvd"}},
-                                        &makerLog))
+  // Noise fills the title up to the DVD's bit rate, so that an encoder that
+  // may spend more does.
+  ASSERT_TRUE(
+      testing_support::MakeDvdClip(made, {.seconds = 6, .pal = false, .noise = true}, &makerLog))
       << makerLog.toStdString();
   QFile title(made);
   ASSERT_TRUE(title.open(QIODevice::ReadOnly));
@@ -101,6 +111,9 @@ TEST_F(SplitTitle, OutputsOfBothFilesHoldEveryFrameOnce) {
     Convert(first, outputs[0], segmented);
     Convert(second, outputs[1], segmented);
 
+    // The second file's encoder spends bits at the line's rate, not as if
+    // it owed them for the first file's time too (twice as much).
+    EXPECT_LT(PictureBitRate(outputs[1]) / PictureBitRate(outputs[0]), 1.3);
     std::vector<int> joined;
     for (int k = 0; k < 2; ++k) {
       SCOPED_TRACE(outputs[k].toStdString());
