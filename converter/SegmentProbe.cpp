@@ -4,6 +4,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 
@@ -56,26 +57,35 @@ bool HasSteadyClock(const std::string& source) {
   // Steps beyond these are no frame's own: a clock reset or a gap.
   constexpr double kLargestStepBack = 0.5;
   constexpr double kLargestLeap = 5.0;
-  const Input input = Open(source);
-  if (!input) return false;
-  const int video = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-  if (video < 0) return false;
-  for (unsigned i = 0; i < input->nb_streams; ++i)
-    if (static_cast<int>(i) != video) input->streams[i]->discard = AVDISCARD_ALL;
-  const double tick = av_q2d(input->streams[video]->time_base);
+  // The packets as the container stores them, with the times it gives them:
+  // no parser splits the picture into frames, which would cost more than the
+  // whole read, and the sound is skipped unread.
+  av_log_set_level(AV_LOG_QUIET);
+  AVFormatContext* opened = nullptr;
+  if (avformat_open_input(&opened, source.c_str(), nullptr, nullptr) < 0) return false;
+  const Input input(opened);
+  input->flags |= AVFMT_FLAG_NOPARSE;
   AVPacket* packet = av_packet_alloc();
+  std::optional<int> video;
   std::optional<double> last;
   bool steady = true;
   while (steady && av_read_frame(input.get(), packet) >= 0) {
-    if (packet->stream_index == video && packet->dts != AV_NOPTS_VALUE) {
-      const double time = tick * static_cast<double>(packet->dts);
+    AVStream* stream = input->streams[packet->stream_index];
+    if (!video && stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) video = stream->index;
+    const std::int64_t stamp = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+    if (packet->stream_index == video && stamp != AV_NOPTS_VALUE) {
+      // A frame stored before those shown ahead of it carries the time it is
+      // shown: a step back of a few frames.
+      const double time = av_q2d(stream->time_base) * static_cast<double>(stamp);
       steady = !last || (time > *last - kLargestStepBack && time < *last + kLargestLeap);
       last = time;
+    } else if (packet->stream_index != video) {
+      stream->discard = AVDISCARD_ALL;
     }
     av_packet_unref(packet);
   }
   av_packet_free(&packet);
-  return steady;
+  return steady && video;
 }
 
 std::optional<double> ProbeFirstPacketTime(const std::string& path) {
