@@ -16,8 +16,4 @@ std::optional<EncoderClock> EncoderClockBefore(double firstFrame, const FrameRat
   return EncoderClock{seconds};
 }
 
-bool IsVideoFilterOf(std::string_view filter, const EncoderClock& clock) {
-  return filter == clock.VideoFilter();
-}
-
 }  // namespace converter

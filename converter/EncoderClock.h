@@ -30,7 +30,4 @@ struct EncoderClock {
 // raw clock, at the output frame rate `rate`; none where no whole frame fits.
 std::optional<EncoderClock> EncoderClockBefore(double firstFrame, const FrameRate& rate);
 
-// Whether `filter` is the picture's filter of `clock`.
-bool IsVideoFilterOf(std::string_view filter, const EncoderClock& clock);
-
 }  // namespace converter

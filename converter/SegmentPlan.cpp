@@ -118,7 +118,8 @@ bool TakeLastFilter(std::string& filters, const std::string& filter) {
 
 // The whole input on ffmpeg's own clock; a cut as the front writes it: time
 // stamps kept, a start and a length; or time stamps kept and the picture
-// trimmed last. False for anything else.
+// trimmed last, where the encoders' clock may be moved after the trim. False
+// for anything else.
 bool TakeSpan(const InputPart& input, const std::optional<double>& start,
               const std::optional<double>& length, const std::optional<EncoderClock>& encoderClock,
               SegmentableLine& line) {
