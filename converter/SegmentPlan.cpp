@@ -24,6 +24,21 @@ constexpr std::array kAudioOptions = {std::string_view("-af"),  std::string_view
                                       std::string_view("-c:a"), std::string_view("-ac"),
                                       std::string_view("-ar"),  std::string_view("-ab"),
                                       std::string_view("-b:a")};
+// The kinds of output a line may write over the cores. Each keeps the frames
+// and their time stamps as the single run writes them: MP4's parts in MP4,
+// whose encoder fills every frame slot as the output's does, FLV's in NUT,
+// whose encoder only drops frames as FLV's does; MP4 keeps the sound's
+// priming samples and its last packet's true length.
+constexpr std::array kOutputKinds = {
+    OutputKind{.codec = "mpeg1video",
+               .format = "mpeg",
+               .partFormat = "mpeg1video",
+               .elementaryParts = true,
+               .soundFormat = "nut",
+               .soundOffset = 10},
+    OutputKind{.codec = "mpeg4", .format = "mp4", .partFormat = "mp4", .soundFormat = "mp4"},
+    OutputKind{.codec = "flv", .format = "flv", .partFormat = "nut", .soundFormat = "mp4"},
+};
 // The picture a line may choose: the input's first.
 constexpr std::array kPictureChoice = {std::string_view("0:v:0?"), std::string_view("0:v:0")};
 
@@ -127,6 +142,38 @@ bool TakeSpan(const InputPart& input, const std::optional<double>& start,
   return true;
 }
 
+// Elementary streams joined byte for byte by ffmpeg's concat protocol.
+std::string ElementaryJoin(const std::vector<std::string>& parts) {
+  std::string joined = "concat:";
+  for (const std::string& part : parts) joined += (&part == &parts.front() ? "" : "|") + part;
+  return joined;
+}
+
+// A list for ffmpeg's concat demuxer, handed over inline as a data URL, that
+// puts each part's frames where its clock starts on the joined picture's
+// clock: it reads each part from zero ("inpoint 0": its time stamps as they
+// are) for as long as there is to the next part's clock, and the last part
+// up to the slot of frame `frames` where a cut ends there. Each part is a
+// URL of its own, not a path under the list's.
+std::string ConcatList(const SegmentableLine& line, const std::vector<Segment>& segments,
+                       const SourceClock& clock, const std::vector<std::string>& parts,
+                       const std::optional<long long>& frames) {
+  std::string list = "data:,ffconcat version 1.0\n";
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    const double partStart = WholeFramesBefore(line, segments[k], clock);
+    list += "file file:" + parts[k] + "\ninpoint 0\n";
+    if (k + 1 < parts.size()) {
+      list += "duration " +
+              FormatSeconds(WholeFramesBefore(line, segments[k + 1], clock) - partStart) + "\n";
+    } else if (frames) {
+      const double rate = ReadFrameRate(line.frameRate)->PerSecond();
+      list += "outpoint " + FormatSeconds((static_cast<double>(*frames) - 0.5) / rate - partStart) +
+              "\n";
+    }
+  }
+  return list;
+}
+
 }  // namespace
 
 std::optional<SegmentableLine> ReadSegmentableLine(const std::vector<std::string>& arguments) {
@@ -141,8 +188,8 @@ std::optional<SegmentableLine> ReadSegmentableLine(const std::vector<std::string
   line.output = arguments.back();
   if (line.output.empty() || line.output[0] == '-' || line.output.find(':') != std::string::npos)
     return std::nullopt;
-  bool mpegVideo = false;
-  bool programStream = false;
+  std::string codec;
+  std::string format;
   std::vector<std::string> soundMaps;
   std::optional<double> start;
   std::optional<double> length;
@@ -163,14 +210,14 @@ std::optional<SegmentableLine> ReadSegmentableLine(const std::vector<std::string
     } else if (name == "-r") {
       line.frameRate = value;
     } else if (name == "-f") {
-      programStream = value == "mpeg";
+      format = value;
     } else if (name == "-map") {
       if (value.starts_with("0:a:0") || value.starts_with("0:i:"))
         soundMaps.push_back(value.ends_with('?') ? value.substr(0, value.size() - 1) : value);
       else if (!IsOneOf(value, kPictureChoice))
         return std::nullopt;
     } else if (IsOneOf(name, kVideoOptions)) {
-      if (name == "-vcodec" || name == "-c:v") mpegVideo = value == "mpeg1video";
+      if (name == "-vcodec" || name == "-c:v") codec = value;
       line.videoOptions.insert(line.videoOptions.end(), {name, value});
     } else if (IsOneOf(name, kAudioOptions)) {
       line.audioOptions.insert(line.audioOptions.end(), {name, value});
@@ -178,9 +225,13 @@ std::optional<SegmentableLine> ReadSegmentableLine(const std::vector<std::string
       return std::nullopt;
     }
   }
-  if (i != arguments.size() - 1 || !mpegVideo || !programStream || soundMaps.size() > 1 ||
+  const auto kind = std::find_if(kOutputKinds.begin(), kOutputKinds.end(), [&](const auto& kind) {
+    return kind.codec == codec && kind.format == format;
+  });
+  if (i != arguments.size() - 1 || kind == kOutputKinds.end() || soundMaps.size() > 1 ||
       !TakeSpan(*input, start, length, line))
     return std::nullopt;
+  line.kind = &*kind;
   if (!soundMaps.empty() && !line.soundMap.empty()) line.soundMap = soundMaps.front();
   return line;
 }
@@ -244,12 +295,12 @@ std::vector<std::string> VideoSegmentArguments(const SegmentableLine& line, cons
   if (!filters.empty()) arguments.insert(arguments.end(), {"-vf", filters});
   if (outputStart > 0) arguments.insert(arguments.end(), {"-ss", FormatSeconds(outputStart)});
   arguments.insert(arguments.end(), line.videoOptions.begin(), line.videoOptions.end());
-  arguments.insert(arguments.end(), {"-r", line.frameRate, "-an", "-f", "mpeg1video", output});
+  arguments.insert(arguments.end(),
+                   {"-r", line.frameRate, "-an", "-f", std::string(line.kind->partFormat), output});
   return arguments;
 }
 
-std::vector<std::string> SoundArguments(const SegmentableLine& line, double offset,
-                                        const std::string& output) {
+std::vector<std::string> SoundArguments(const SegmentableLine& line, const std::string& output) {
   std::vector<std::string> arguments = QuietRun();
   arguments.push_back("-nostats");
   if (line.cut || line.trim) arguments.push_back("-copyts");
@@ -263,34 +314,44 @@ std::vector<std::string> SoundArguments(const SegmentableLine& line, double offs
     arguments.insert(arguments.end(), {"-ss", FormatSeconds(line.cut->start), "-t",
                                        FormatSeconds(line.cut->length)});
   arguments.insert(arguments.end(), line.audioOptions.begin(), line.audioOptions.end());
-  arguments.insert(arguments.end(),
-                   {"-output_ts_offset", FormatSeconds(offset), "-f", "nut", output});
+  if (line.kind->soundOffset > 0)
+    arguments.insert(arguments.end(), {"-output_ts_offset", FormatSeconds(line.kind->soundOffset)});
+  arguments.insert(arguments.end(), {"-f", std::string(line.kind->soundFormat), output});
   return arguments;
 }
 
-std::vector<std::string> MultiplexArguments(const SegmentableLine& line,
-                                            const std::vector<std::string>& videoParts,
-                                            double videoOffset,
-                                            const std::optional<std::string>& sound,
-                                            double soundOffset,
-                                            const std::optional<long long>& frames) {
-  std::string joined = "concat:";
-  for (const std::string& part : videoParts)
-    joined += (&part == &videoParts.front() ? "" : "|") + part;
+std::vector<std::string> MultiplexArguments(
+    const SegmentableLine& line, const std::vector<Segment>& segments, const SourceClock& clock,
+    const std::vector<std::string>& videoParts, double videoOffset,
+    const std::optional<std::string>& sound, double soundOffset,
+    const std::optional<long long>& frames) {
   std::vector<std::string> arguments = QuietRun();
-  arguments.insert(arguments.end(),
-                   {"-nostats", "-fflags", "+genpts", "-itsoffset", FormatSeconds(videoOffset),
-                    "-r", line.frameRate, "-f", "mpegvideo", "-i", joined});
+  arguments.insert(arguments.end(), {"-nostats"});
+  if (line.kind->elementaryParts) {
+    arguments.insert(
+        arguments.end(),
+        {"-fflags", "+genpts", "-itsoffset", FormatSeconds(videoOffset), "-r", line.frameRate, "-f",
+         std::string(line.kind->partFormat), "-i", ElementaryJoin(videoParts)});
+  } else {
+    arguments.insert(arguments.end(),
+                     {"-itsoffset", FormatSeconds(videoOffset), "-f", "concat", "-safe", "0", "-i",
+                      ConcatList(line, segments, clock, videoParts, frames)});
+  }
   if (sound)
     arguments.insert(arguments.end(), {"-itsoffset", FormatSeconds(soundOffset), "-i", *sound});
   arguments.insert(arguments.end(), {"-map", "0:v:0"});
   if (sound) arguments.insert(arguments.end(), {"-map", "1:a:0"});
-  // Frames beyond the last are dropped as packets, so that the sound goes on
-  // to its own end ("-frames:v" would end the whole output there).
-  const std::string stamps = "setts=pts=DTS+DURATION";
-  const std::string bitstream =
-      frames ? "noise=drop=gte(n\\," + std::to_string(*frames) + ")," + stamps : stamps;
-  arguments.insert(arguments.end(), {"-c", "copy", "-bsf:v", bitstream, "-f", "mpeg", line.output});
+  arguments.insert(arguments.end(), {"-c", "copy"});
+  if (line.kind->elementaryParts) {
+    // Frames beyond the last are dropped as packets, so that the sound goes
+    // on to its own end ("-frames:v" would end the whole output there).
+    const std::string stamps = "setts=pts=DTS+DURATION";
+    arguments.insert(
+        arguments.end(),
+        {"-bsf:v",
+         frames ? "noise=drop=gte(n\\," + std::to_string(*frames) + ")," + stamps : stamps});
+  }
+  arguments.insert(arguments.end(), {"-f", std::string(line.kind->format), line.output});
   return arguments;
 }
 
