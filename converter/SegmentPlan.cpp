@@ -33,7 +33,7 @@ constexpr std::array kOutputKinds = {
     OutputKind{.codec = "mpeg1video",
                .format = "mpeg",
                .partFormat = "mpeg1video",
-               .elementaryParts = true,
+               .elementaryReader = "mpegvideo",
                .soundFormat = "nut",
                .soundOffset = 10},
     OutputKind{.codec = "mpeg4", .format = "mp4", .partFormat = "mp4", .soundFormat = "mp4"},
@@ -225,15 +225,19 @@ std::optional<SegmentableLine> ReadSegmentableLine(const std::vector<std::string
       return std::nullopt;
     }
   }
+  line.kind = FindOutputKind(codec, format);
+  if (i != arguments.size() - 1 || !line.kind || soundMaps.size() > 1 ||
+      !TakeSpan(*input, start, length, line))
+    return std::nullopt;
+  if (!soundMaps.empty() && !line.soundMap.empty()) line.soundMap = soundMaps.front();
+  return line;
+}
+
+const OutputKind* FindOutputKind(std::string_view codec, std::string_view format) {
   const auto kind = std::find_if(kOutputKinds.begin(), kOutputKinds.end(), [&](const auto& kind) {
     return kind.codec == codec && kind.format == format;
   });
-  if (i != arguments.size() - 1 || kind == kOutputKinds.end() || soundMaps.size() > 1 ||
-      !TakeSpan(*input, start, length, line))
-    return std::nullopt;
-  line.kind = &*kind;
-  if (!soundMaps.empty() && !line.soundMap.empty()) line.soundMap = soundMaps.front();
-  return line;
+  return kind == kOutputKinds.end() ? nullptr : &*kind;
 }
 
 std::optional<FrameRate> ReadFrameRate(const std::string& text) {
@@ -327,11 +331,11 @@ std::vector<std::string> MultiplexArguments(
     const std::optional<long long>& frames) {
   std::vector<std::string> arguments = QuietRun();
   arguments.insert(arguments.end(), {"-nostats"});
-  if (line.kind->elementaryParts) {
+  if (line.kind->ElementaryParts()) {
     arguments.insert(
         arguments.end(),
         {"-fflags", "+genpts", "-itsoffset", FormatSeconds(videoOffset), "-r", line.frameRate, "-f",
-         std::string(line.kind->partFormat), "-i", ElementaryJoin(videoParts)});
+         std::string(line.kind->elementaryReader), "-i", ElementaryJoin(videoParts)});
   } else {
     arguments.insert(arguments.end(),
                      {"-itsoffset", FormatSeconds(videoOffset), "-f", "concat", "-safe", "0", "-i",
@@ -342,7 +346,7 @@ std::vector<std::string> MultiplexArguments(
   arguments.insert(arguments.end(), {"-map", "0:v:0"});
   if (sound) arguments.insert(arguments.end(), {"-map", "1:a:0"});
   arguments.insert(arguments.end(), {"-c", "copy"});
-  if (line.kind->elementaryParts) {
+  if (line.kind->ElementaryParts()) {
     // Frames beyond the last are dropped as packets, so that the sound goes
     // on to its own end ("-frames:v" would end the whole output there).
     const std::string stamps = "setts=pts=DTS+DURATION";

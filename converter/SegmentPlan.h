@@ -26,7 +26,10 @@ struct OutputKind {
   // makes the single run meet it (doubling frames to fill every slot, or
   // only dropping them); its parts are joined by ffmpeg's concat demuxer.
   std::string_view partFormat;
-  bool elementaryParts = false;
+  // The format ffmpeg reads the joined elementary stream in; empty where the
+  // parts are in a container.
+  std::string_view elementaryReader;
+  bool ElementaryParts() const { return !elementaryReader.empty(); }
   // The sound's format, and how much later than its own time stamps the
   // sound is written there so that the format keeps those before zero (a
   // sound encoder starts early by its priming samples); 0 where the format
@@ -34,6 +37,10 @@ struct OutputKind {
   std::string_view soundFormat;
   double soundOffset = 0;
 };
+
+// The kind of output that the encoder `codec` in the format `format` writes;
+// null where it is none that may be split.
+const OutputKind* FindOutputKind(std::string_view codec, std::string_view format);
 
 // The line as the front hands it to ffmpeg, read for such a conversion.
 struct SegmentableLine {

@@ -461,7 +461,7 @@ std::optional<int> RunSegmentedConversion(const SegmentedConversion& conversion,
   // before zero: the same moves put sound and picture where it puts them.
   // Parts in a container keep the time stamps the single run's encoder
   // gives, and the output's multiplexer moves them as it moves that run's.
-  const bool elementary = line.kind->elementaryParts;
+  const bool elementary = line.kind->ElementaryParts();
   const SourceClock& clock = conversion.clock;
   const double firstFrame = clock.fileStart + conversion.firstFrame - clock.runStart;
   const double videoStart = std::nearbyint(firstFrame * rate) / rate - (elementary ? 1 / rate : 0);
