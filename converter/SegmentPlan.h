@@ -87,11 +87,11 @@ struct SegmentableLine {
 // The rewritten line when it is one the segments give exactly: one input, one
 // output of a kind in the table of OutputKind (MPEG-1 video in an MPEG
 // program stream, MPEG-4 Visual in MP4, Sorenson H.263 in FLV) at a fixed
-// frame rate (the line's or the source's), overwriting, the whole input, a cut of it with
-// both its start and its length, or its raw time stamps kept and its picture
-// trimmed last (no frame count), the first picture and at most one sound, and
-// only options whose meaning is known to hold per segment. nullopt keeps the
-// line single-process.
+// frame rate (the line's or the source's), overwriting, the whole input, a
+// cut of it with both its start and its length, or its raw time stamps kept
+// and its picture trimmed last (no frame count), the first picture and at
+// most one sound, and only options whose meaning is known to hold per
+// segment. nullopt keeps the line single-process.
 std::optional<SegmentableLine> ReadSegmentableLine(const std::vector<std::string>& arguments);
 
 // One segment of the picture: decoding begins at `seek` (0: at the

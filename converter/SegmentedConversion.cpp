@@ -435,6 +435,8 @@ std::optional<int> RunSegmentedConversion(const SegmentedConversion& conversion,
     lengths.push_back(segment.end.value_or(conversion.seconds) - segment.start.value_or(0));
   SegmentProgress progress(lengths, rate);
   ProgressReport report(progress);
+  // Each run writes its file by name rather than as a pipe, so that a format
+  // that goes back to complete what it wrote (MP4's index) can.
   {
     Runs encoding(signals, &report);
     for (std::size_t k = 0; k < parts; ++k) {
