@@ -36,7 +36,11 @@ constexpr std::array kOutputKinds = {
                .elementaryReader = "mpegvideo",
                .soundFormat = "nut",
                .soundOffset = 10},
-    OutputKind{.codec = "mpeg4", .format = "mp4", .partFormat = "mp4", .soundFormat = "mp4"},
+    OutputKind{.codec = "mpeg4",
+               .format = "mp4",
+               .partFormat = "mp4",
+               .partStartClockOption = "-movie_timescale",
+               .soundFormat = "mp4"},
     OutputKind{.codec = "flv", .format = "flv", .partFormat = "nut", .soundFormat = "mp4"},
 };
 // The picture a line may choose: the input's first.
@@ -299,8 +303,11 @@ std::vector<std::string> VideoSegmentArguments(const SegmentableLine& line, cons
   if (!filters.empty()) arguments.insert(arguments.end(), {"-vf", filters});
   if (outputStart > 0) arguments.insert(arguments.end(), {"-ss", FormatSeconds(outputStart)});
   arguments.insert(arguments.end(), line.videoOptions.begin(), line.videoOptions.end());
-  arguments.insert(arguments.end(),
-                   {"-r", line.frameRate, "-an", "-f", std::string(line.kind->partFormat), output});
+  arguments.insert(arguments.end(), {"-r", line.frameRate, "-an"});
+  if (!line.kind->partStartClockOption.empty())
+    arguments.insert(arguments.end(), {std::string(line.kind->partStartClockOption),
+                                       std::to_string(ReadFrameRate(line.frameRate)->frames)});
+  arguments.insert(arguments.end(), {"-f", std::string(line.kind->partFormat), output});
   return arguments;
 }
 

@@ -26,6 +26,11 @@ struct OutputKind {
   // makes the single run meet it (doubling frames to fill every slot, or
   // only dropping them); its parts are joined by ffmpeg's concat demuxer.
   std::string_view partFormat;
+  // The part format's option that sets the clock in which it writes the
+  // time before a part's first frame (MP4's edit list counts thousandths
+  // of a second by default); the front sets it to count whole frames, so
+  // that every part's frames keep their exact time stamps. Empty for none.
+  std::string_view partStartClockOption;
   // The format ffmpeg reads the joined elementary stream in; empty where the
   // parts are in a container.
   std::string_view elementaryReader;

@@ -134,11 +134,11 @@ TEST_F(SegmentedConversion, GivesTheSingleRunsFramesInOrder) {
   // and cut from starts between keyframes. The 29.97 cut is long enough to
   // take an added frame, so that its last frame would take a slot beyond its
   // length, which the single run leaves out; its FLV meets the rate by
-  // dropping frames only, and its MP4 doubles them as MPEG-1 does. Each
-  // part's encoder spends bits at the line's rate, not as if it owed the
-  // time before its first frame (which the grain of the cuts' clip, kept
-  // at a high quality, shows);
-  // a part's first frames cost a little more, which parts this short show.
+  // dropping frames only, and its MP4 doubles them as MPEG-1 does, every
+  // frame at the single run's time stamp. Each part's encoder spends bits at
+  // the line's rate, not as if it owed the time before its first frame
+  // (which the grain of the cuts' clip, kept at a high quality, shows); a
+  // part's first frames cost a little more, which parts this short show.
   const testing_support::ClipOptions ntscDvd = {.seconds = 8,
                                                 .width = 720,
                                                 .height = 480,
@@ -182,6 +182,10 @@ TEST_F(SegmentedConversion, GivesTheSingleRunsFramesInOrder) {
     ASSERT_GE(singleFrames.size(), row.frames);
     const QString segmented = Convert(source, true, row.program);
     EXPECT_EQ(testing_support::ReadFrameBarcodes(segmented), singleFrames);
+    // A program stream stamps only some packets, as they fall.
+    if (!segmented.endsWith(".mpg"))
+      EXPECT_EQ(testing_support::Probe(segmented, "packet=pts", "v:0"),
+                testing_support::Probe(single, "packet=pts", "v:0"));
     EXPECT_NEAR(double(PictureBytes(segmented)) / double(PictureBytes(single)), 1.0, 0.15);
   }
 }
