@@ -11,11 +11,12 @@
 #      the clip, against "-ss T -i SRC -vframes 1 ...". Exact: the picture is
 #      the source's first frame at or after T.
 #  (c) the editor's long cut: 180 s of the same clip, which the front spreads
-#      over the cores, against the same plain command as (a). Exact as (a);
-#      beside it, against the front's own single-process output of the same
-#      line: the same frames in order, where the picture starts after the
-#      sound, how long the sound lasts, and the PSNR of each against the
-#      source's frames.
+#      over the cores, against the same plain command as (a), in each of the
+#      editor's output types (MPEG-1, MP4, FLV). Exact as (a); beside it,
+#      against the front's own single-process output of the same line: the
+#      same frames in order, where the picture starts after the sound, how
+#      long the sound lasts, the picture's bit rate, and the PSNR of each
+#      against the source's frames.
 # Each frame of the clip carries its index as a barcode (bench/lib.sh), read
 # back from the outputs. Goals: (a) ratio <= 1.2 and exact, (b) <= 1.5 and
 # exact, (c) <= 0.65 on 2 cores, exact, the single-process output's frames
@@ -124,39 +125,21 @@ thumb_front=$(thumb_exactness "$work/front thumb.jpg")
 thumb_fast=$(thumb_exactness "$work/fast thumb.jpg")
 show_exactness "frame $expected_thumb" "$thumb_front" "$thumb_fast"
 
-# ---- (c) the long cut, on every core
-echo
-echo "(c) cut ${long_seconds} s at ${long_start} s on every core (keyframes" \
-  "$(keyframes_around "$source" "$long_start"))"
-front_line=(-y -t "$long_seconds" -i "$source" -async 100 -r 30 -ss "$long_start"
-  -vcodec mpeg1video -b 2048kb -f mpeg -acodec mp2 -ac 2 -ar 48000 -ab 256kb "$work/front long.mpg")
-fast_line=(-y -ss "$long_start" -i "$source" -t "$long_seconds" -async 1 -r 30
-  -vcodec mpeg1video -b:v 2048k -f mpeg -acodec mp2 -ac 2 -ar 48000 -b:a 256k "$work/fast long.mpg")
-long_load_before=$(load_average)
-echo "    load average before: $long_load_before"
-compare_with_fast_seek "$long_pairs"
-long_ratio=$ratio
-long_load_after=$(load_average)
-echo "    load average after: $long_load_after"
+# ---- (c) the long cut, on every core, in each of the editor's output types
 
-expected_first=$(expected_frame "$source" "$long_start")
-expected_frames=$(awk -v d="$long_seconds" 'BEGIN { print d * 30 }')
-long_front=$(cut_exactness "$work/front long.mpg")
-long_fast=$(cut_exactness "$work/fast long.mpg")
-show_exactness "first frame $expected_first, $expected_frames frames in sequence" \
-  "$long_front" "$long_fast"
+# The bytes of the picture's packets of a file, as kilobits a second of the
+# cut's length.
+picture_kbps() {
+  ffprobe -v error -select_streams v:0 -show_entries packet=size -of csv=p=0 "$1" |
+    awk -v d="$long_seconds" '{ s += $1 } END { printf "%.0f", s * 8 / d / 1000 }'
+}
 
-# The front's single-process output of the same line.
-single_line=("${front_line[@]}")
-single_line[-1]="$work/single long.mpg"
-LOOM_SEGMENT_MIN_SECONDS=1e9 "$front" "${single_line[@]}" </dev/null >"$work/single.log" 2>&1
-read_barcodes "$work/front long.mpg" >"$work/front long.codes"
-read_barcodes "$work/single long.mpg" >"$work/single long.codes"
-if cmp -s "$work/front long.codes" "$work/single long.codes"; then
-  long_order="the same frames in the same order"
-else
-  long_order="frames DIFFER ($(diff "$work/front long.codes" "$work/single long.codes" | grep -c '^[<>]') lines)"
-fi
+# Seconds of sound a file decodes to.
+decoded_sound_seconds() {
+  ffmpeg -v error -i "$1" -map 0:a:0 -ac 1 -ar 48000 -f s16le - </dev/null |
+    wc -c | awk '{ printf "%.3f", $1 / 2 / 48000 }'
+}
+
 # The PSNR of a cut's frames against the source's frames from the expected
 # first one on (the clip runs at the output's 30 frames a second).
 psnr_against_source() {
@@ -170,16 +153,73 @@ psnr_against_source() {
       -lavfi "[0:v]setpts=N/30/TB[a];[1:v]setpts=N/30/TB[b];[a][b]psnr" -f null - 2>&1 |
     grep -o 'average:[0-9.inf]*' | cut -d: -f2
 }
-psnr_front=$(psnr_against_source "$work/front long.mpg")
-psnr_single=$(psnr_against_source "$work/single long.mpg")
-psnr_gap=$(awk -v a="$psnr_front" -v b="$psnr_single" 'BEGIN { d = b - a; printf "%.3f", d < 0 ? -d : d }')
-echo "    against the front's single-process output (front / single process):"
-echo "      frames: $(barcode_run <"$work/front long.codes") / $(barcode_run <"$work/single long.codes"): $long_order"
-echo "      picture after sound: $(picture_after_sound "$work/front long.mpg") /" \
-  "$(picture_after_sound "$work/single long.mpg")"
-echo "      sound: $(probe "$work/front long.mpg" stream=duration a:0) s /" \
-  "$(probe "$work/single long.mpg" stream=duration a:0) s"
-echo "      PSNR against the source: $psnr_front dB / $psnr_single dB (gap $psnr_gap dB)"
+
+# Times the cut of one output TYPE (file extension EXT) written with the
+# editor's codec words FRONT_CODEC against the plain command with
+# FAST_CODEC, and holds it against the front's single-process output; adds
+# its summary line to long_summaries.
+long_summaries=()
+long_cut() {
+  local type=$1 ext=$2 front_codec=$3 fast_codec=$4
+  local front_out="$work/front long.$ext" fast_out="$work/fast long.$ext" single_out="$work/single long.$ext"
+  echo
+  echo "(c) $type cut ${long_seconds} s at ${long_start} s on every core (keyframes" \
+    "$(keyframes_around "$source" "$long_start"))"
+  # shellcheck disable=SC2206 # the codec words are meant to split
+  front_line=(-y -t "$long_seconds" -i "$source" -async 100 -r 30 -ss "$long_start"
+    $front_codec "$front_out")
+  # shellcheck disable=SC2206
+  fast_line=(-y -ss "$long_start" -i "$source" -t "$long_seconds" -async 1 -r 30
+    $fast_codec "$fast_out")
+  local load_before load_after
+  load_before=$(load_average)
+  echo "    load average before: $load_before"
+  compare_with_fast_seek "$long_pairs"
+  local long_ratio=$ratio
+  load_after=$(load_average)
+  echo "    load average after: $load_after"
+
+  local long_front long_fast
+  long_front=$(cut_exactness "$front_out")
+  long_fast=$(cut_exactness "$fast_out")
+  show_exactness "first frame $expected_first, $expected_frames frames in sequence" \
+    "$long_front" "$long_fast"
+
+  # The front's single-process output of the same line.
+  single_line=("${front_line[@]}")
+  single_line[-1]="$single_out"
+  LOOM_SEGMENT_MIN_SECONDS=1e9 "$front" "${single_line[@]}" </dev/null >"$work/single.log" 2>&1
+  read_barcodes "$front_out" >"$work/front long.codes"
+  read_barcodes "$single_out" >"$work/single long.codes"
+  local long_order
+  if cmp -s "$work/front long.codes" "$work/single long.codes"; then
+    long_order="the same frames in the same order"
+  else
+    long_order="frames DIFFER ($(diff "$work/front long.codes" "$work/single long.codes" | grep -c '^[<>]') lines)"
+  fi
+  local psnr_front psnr_single psnr_gap
+  psnr_front=$(psnr_against_source "$front_out")
+  psnr_single=$(psnr_against_source "$single_out")
+  psnr_gap=$(awk -v a="$psnr_front" -v b="$psnr_single" 'BEGIN { d = b - a; printf "%.3f", d < 0 ? -d : d }')
+  echo "    against the front's single-process output (front / single process):"
+  echo "      frames: $(barcode_run <"$work/front long.codes") / $(barcode_run <"$work/single long.codes"): $long_order"
+  echo "      picture after sound: $(picture_after_sound "$front_out") / $(picture_after_sound "$single_out")"
+  echo "      sound: $(decoded_sound_seconds "$front_out") s / $(decoded_sound_seconds "$single_out") s decoded"
+  echo "      picture: $(picture_kbps "$front_out") kb/s / $(picture_kbps "$single_out") kb/s"
+  echo "      PSNR against the source: $psnr_front dB / $psnr_single dB (gap $psnr_gap dB)"
+  long_summaries+=("(c) $type long cut: front / fast seek $long_ratio (goal <= 0.65: $(meets "$long_ratio" 0.65);
+    load average $load_before before, $load_after after); front ${long_front##*-> }, fast seek ${long_fast##*-> };
+    $long_order; PSNR gap $psnr_gap dB (goal <= 0.2: $(meets "$psnr_gap" 0.2))")
+}
+
+expected_first=$(expected_frame "$source" "$long_start")
+expected_frames=$(awk -v d="$long_seconds" 'BEGIN { print d * 30 }')
+long_cut MPEG-1 mpg "-vcodec mpeg1video -b 2048kb -f mpeg -acodec mp2 -ac 2 -ar 48000 -ab 256kb" \
+  "-vcodec mpeg1video -b:v 2048k -f mpeg -acodec mp2 -ac 2 -ar 48000 -b:a 256k"
+long_cut MP4 mp4 "-vcodec mpeg4 -b 2048kb -f mp4 -acodec libfaac -ac 2 -ar 48000 -ab 256kb" \
+  "-vcodec mpeg4 -b:v 2048k -f mp4 -acodec aac -ac 2 -ar 48000 -b:a 256k"
+long_cut FLV flv "-vcodec flv -b 2048kb -f flv -acodec libmp3lame -ac 2 -ar 44100 -ab 256kb" \
+  "-vcodec flv -b:v 2048k -f flv -acodec libmp3lame -ac 2 -ar 44100 -b:a 256k"
 
 echo
 echo "load average at start: $load_start, at end: $(load_average) (2 cores)"
@@ -187,7 +227,4 @@ echo "(a) cut:       front / fast seek $cut_ratio (goal <= 1.2: $(meets "$cut_ra
   "front ${cut_front##*-> }, fast seek ${cut_fast##*-> }"
 echo "(b) thumbnail: front / fast seek $thumb_ratio (goal <= 1.5: $(meets "$thumb_ratio" 1.5));" \
   "front ${thumb_front##*-> }, fast seek ${thumb_fast##*-> }"
-echo "(c) long cut:  front / fast seek $long_ratio (goal <= 0.65: $(meets "$long_ratio" 0.65);" \
-  "load average $long_load_before before, $long_load_after after); front ${long_front##*-> }," \
-  "fast seek ${long_fast##*-> }; $long_order; PSNR gap $psnr_gap dB (goal <= 0.2:" \
-  "$(meets "$psnr_gap" 0.2))"
+printf '%s\n' "${long_summaries[@]}"

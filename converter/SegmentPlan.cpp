@@ -22,6 +22,25 @@ constexpr std::array kAudioOptions = {std::string_view("-af"),  std::string_view
                                       std::string_view("-c:a"), std::string_view("-ac"),
                                       std::string_view("-ar"),  std::string_view("-ab"),
                                       std::string_view("-b:a")};
+// The kinds of output a line may write over the cores. Each keeps the frames
+// and their time stamps as the single run writes them: MP4's parts in MP4,
+// whose encoder fills every frame slot as the output's does, FLV's in NUT,
+// whose encoder only drops frames as FLV's does; MP4 keeps the sound's
+// priming samples and its last packet's true length.
+constexpr std::array kOutputKinds = {
+    OutputKind{.codec = "mpeg1video",
+               .format = "mpeg",
+               .partFormat = "mpeg1video",
+               .elementaryReader = "mpegvideo",
+               .soundFormat = "nut",
+               .soundOffset = 10},
+    OutputKind{.codec = "mpeg4",
+               .format = "mp4",
+               .partFormat = "mp4",
+               .partStartClockOption = "-movie_timescale",
+               .soundFormat = "mp4"},
+    OutputKind{.codec = "flv", .format = "flv", .partFormat = "nut", .soundFormat = "mp4"},
+};
 // The picture a line may choose: the input's first.
 constexpr std::array kPictureChoice = {std::string_view("0:v:0?"), std::string_view("0:v:0")};
 
@@ -137,6 +156,38 @@ bool TakeSpan(const InputPart& input, const std::optional<double>& start,
   return true;
 }
 
+// Elementary streams joined byte for byte by ffmpeg's concat protocol.
+std::string ElementaryJoin(const std::vector<std::string>& parts) {
+  std::string joined = "concat:";
+  for (const std::string& part : parts) joined += (&part == &parts.front() ? "" : "|") + part;
+  return joined;
+}
+
+// A list for ffmpeg's concat demuxer, handed over inline as a data URL, that
+// puts each part's frames where its clock starts on the joined picture's
+// clock: it reads each part from zero ("inpoint 0": its time stamps as they
+// are) for as long as there is to the next part's clock, and the last part
+// up to the slot of frame `frames` where a cut ends there. Each part is a
+// URL of its own, not a path under the list's.
+std::string ConcatList(const SegmentableLine& line, const std::vector<Segment>& segments,
+                       const SourceClock& clock, const std::vector<std::string>& parts,
+                       const std::optional<long long>& frames) {
+  std::string list = "data:,ffconcat version 1.0\n";
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    const double partStart = WholeFramesBefore(line, segments[k], clock);
+    list += "file file:" + parts[k] + "\ninpoint 0\n";
+    if (k + 1 < parts.size()) {
+      list += "duration " +
+              FormatSeconds(WholeFramesBefore(line, segments[k + 1], clock) - partStart) + "\n";
+    } else if (frames) {
+      const double rate = ReadFrameRate(line.frameRate)->PerSecond();
+      list += "outpoint " + FormatSeconds((static_cast<double>(*frames) - 0.5) / rate - partStart) +
+              "\n";
+    }
+  }
+  return list;
+}
+
 }  // namespace
 
 std::optional<SegmentableLine> ReadSegmentableLine(const std::vector<std::string>& arguments) {
@@ -151,8 +202,8 @@ std::optional<SegmentableLine> ReadSegmentableLine(const std::vector<std::string
   line.output = arguments.back();
   if (line.output.empty() || line.output[0] == '-' || line.output.find(':') != std::string::npos)
     return std::nullopt;
-  bool mpegVideo = false;
-  bool programStream = false;
+  std::string codec;
+  std::string format;
   std::vector<std::string> soundMaps;
   std::optional<double> start;
   std::optional<double> length;
@@ -178,14 +229,14 @@ std::optional<SegmentableLine> ReadSegmentableLine(const std::vector<std::string
       if (!seconds || *seconds <= 0) return std::nullopt;
       encoderClock = EncoderClock{*seconds};
     } else if (name == "-f") {
-      programStream = value == "mpeg";
+      format = value;
     } else if (name == "-map") {
       if (value.starts_with("0:a:0") || value.starts_with("0:i:"))
         soundMaps.push_back(value.ends_with('?') ? value.substr(0, value.size() - 1) : value);
       else if (!IsOneOf(value, kPictureChoice))
         return std::nullopt;
     } else if (IsOneOf(name, kVideoOptions)) {
-      if (name == "-vcodec" || name == "-c:v") mpegVideo = value == "mpeg1video";
+      if (name == "-vcodec" || name == "-c:v") codec = value;
       line.videoOptions.insert(line.videoOptions.end(), {name, value});
     } else if (IsOneOf(name, kAudioOptions)) {
       line.audioOptions.insert(line.audioOptions.end(), {name, value});
@@ -193,11 +244,19 @@ std::optional<SegmentableLine> ReadSegmentableLine(const std::vector<std::string
       return std::nullopt;
     }
   }
-  if (i != arguments.size() - 1 || !mpegVideo || !programStream || soundMaps.size() > 1 ||
+  line.kind = FindOutputKind(codec, format);
+  if (i != arguments.size() - 1 || !line.kind || soundMaps.size() > 1 ||
       !TakeSpan(*input, start, length, encoderClock, line))
     return std::nullopt;
   if (!soundMaps.empty() && !line.soundMap.empty()) line.soundMap = soundMaps.front();
   return line;
+}
+
+const OutputKind* FindOutputKind(std::string_view codec, std::string_view format) {
+  const auto kind = std::find_if(kOutputKinds.begin(), kOutputKinds.end(), [&](const auto& kind) {
+    return kind.codec == codec && kind.format == format;
+  });
+  return kind == kOutputKinds.end() ? nullptr : &*kind;
 }
 
 std::vector<std::string> VideoSegmentArguments(const SegmentableLine& line, const Segment& segment,
@@ -237,12 +296,15 @@ std::vector<std::string> VideoSegmentArguments(const SegmentableLine& line, cons
   if (!filters.empty()) arguments.insert(arguments.end(), {"-vf", filters});
   if (outputStart > 0) arguments.insert(arguments.end(), {"-ss", FormatSeconds(outputStart)});
   arguments.insert(arguments.end(), line.videoOptions.begin(), line.videoOptions.end());
-  arguments.insert(arguments.end(), {"-r", line.frameRate, "-an", "-f", "mpeg1video", output});
+  arguments.insert(arguments.end(), {"-r", line.frameRate, "-an"});
+  if (!line.kind->partStartClockOption.empty())
+    arguments.insert(arguments.end(), {std::string(line.kind->partStartClockOption),
+                                       std::to_string(ReadFrameRate(line.frameRate)->frames)});
+  arguments.insert(arguments.end(), {"-f", std::string(line.kind->partFormat), output});
   return arguments;
 }
 
-std::vector<std::string> SoundArguments(const SegmentableLine& line, double offset,
-                                        const std::string& output) {
+std::vector<std::string> SoundArguments(const SegmentableLine& line, const std::string& output) {
   std::vector<std::string> arguments = QuietRun();
   arguments.push_back("-nostats");
   if (line.cut || line.trim) arguments.push_back("-copyts");
@@ -256,37 +318,49 @@ std::vector<std::string> SoundArguments(const SegmentableLine& line, double offs
     arguments.insert(arguments.end(), {"-ss", FormatSeconds(line.cut->start), "-t",
                                        FormatSeconds(line.cut->length)});
   arguments.insert(arguments.end(), line.audioOptions.begin(), line.audioOptions.end());
-  // The sound's filters move its clock as the line's do; the move goes back
-  // with the offset.
+  // The sound's filters move its clock as the line's do (a split title's
+  // later file); the move goes back with the offset.
+  double offset = line.kind->soundOffset;
   if (line.trim && line.trim->encoderClock) offset += line.trim->encoderClock->seconds;
-  arguments.insert(arguments.end(), {std::string(EncoderClock::kOutputOption),
-                                     FormatSeconds(offset), "-f", "nut", output});
+  if (offset > 0)
+    arguments.insert(arguments.end(),
+                     {std::string(EncoderClock::kOutputOption), FormatSeconds(offset)});
+  arguments.insert(arguments.end(), {"-f", std::string(line.kind->soundFormat), output});
   return arguments;
 }
 
-std::vector<std::string> MultiplexArguments(const SegmentableLine& line,
-                                            const std::vector<std::string>& videoParts,
-                                            double videoOffset,
-                                            const std::optional<std::string>& sound,
-                                            double soundOffset,
-                                            const std::optional<long long>& frames) {
-  std::string joined = "concat:";
-  for (const std::string& part : videoParts)
-    joined += (&part == &videoParts.front() ? "" : "|") + part;
+std::vector<std::string> MultiplexArguments(
+    const SegmentableLine& line, const std::vector<Segment>& segments, const SourceClock& clock,
+    const std::vector<std::string>& videoParts, double videoOffset,
+    const std::optional<std::string>& sound, double soundOffset,
+    const std::optional<long long>& frames) {
   std::vector<std::string> arguments = QuietRun();
-  arguments.insert(arguments.end(),
-                   {"-nostats", "-fflags", "+genpts", "-itsoffset", FormatSeconds(videoOffset),
-                    "-r", line.frameRate, "-f", "mpegvideo", "-i", joined});
+  arguments.insert(arguments.end(), {"-nostats"});
+  if (line.kind->ElementaryParts()) {
+    arguments.insert(
+        arguments.end(),
+        {"-fflags", "+genpts", "-itsoffset", FormatSeconds(videoOffset), "-r", line.frameRate, "-f",
+         std::string(line.kind->elementaryReader), "-i", ElementaryJoin(videoParts)});
+  } else {
+    arguments.insert(arguments.end(),
+                     {"-itsoffset", FormatSeconds(videoOffset), "-f", "concat", "-safe", "0", "-i",
+                      ConcatList(line, segments, clock, videoParts, frames)});
+  }
   if (sound)
     arguments.insert(arguments.end(), {"-itsoffset", FormatSeconds(soundOffset), "-i", *sound});
   arguments.insert(arguments.end(), {"-map", "0:v:0"});
   if (sound) arguments.insert(arguments.end(), {"-map", "1:a:0"});
-  // Frames beyond the last are dropped as packets, so that the sound goes on
-  // to its own end ("-frames:v" would end the whole output there).
-  const std::string stamps = "setts=pts=DTS+DURATION";
-  const std::string bitstream =
-      frames ? "noise=drop=gte(n\\," + std::to_string(*frames) + ")," + stamps : stamps;
-  arguments.insert(arguments.end(), {"-c", "copy", "-bsf:v", bitstream, "-f", "mpeg", line.output});
+  arguments.insert(arguments.end(), {"-c", "copy"});
+  if (line.kind->ElementaryParts()) {
+    // Frames beyond the last are dropped as packets, so that the sound goes
+    // on to its own end ("-frames:v" would end the whole output there).
+    const std::string stamps = "setts=pts=DTS+DURATION";
+    arguments.insert(
+        arguments.end(),
+        {"-bsf:v",
+         frames ? "noise=drop=gte(n\\," + std::to_string(*frames) + ")," + stamps : stamps});
+  }
+  arguments.insert(arguments.end(), {"-f", std::string(line.kind->format), line.output});
   return arguments;
 }
 

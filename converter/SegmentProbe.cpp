@@ -88,18 +88,10 @@ bool HasSteadyClock(const std::string& source) {
   return steady && video;
 }
 
-std::optional<double> ProbeFirstPacketTime(const std::string& path) {
+std::optional<double> ProbeStartTime(const std::string& path) {
   const Input input = Open(path);
-  if (!input || input->nb_streams == 0) return std::nullopt;
-  AVPacket* packet = av_packet_alloc();
-  std::optional<double> time;
-  while (!time && av_read_frame(input.get(), packet) >= 0) {
-    if (packet->stream_index == 0 && packet->pts != AV_NOPTS_VALUE)
-      time = av_q2d(input->streams[0]->time_base) * static_cast<double>(packet->pts);
-    av_packet_unref(packet);
-  }
-  av_packet_free(&packet);
-  return time;
+  if (!input || input->start_time == AV_NOPTS_VALUE) return std::nullopt;
+  return static_cast<double>(input->start_time) / AV_TIME_BASE;
 }
 
 }  // namespace converter

@@ -31,8 +31,10 @@ std::optional<SourceLength> ProbeSourceLength(const std::string& source,
 // a source can be cut by time stamps found by a seek. Reads every packet.
 bool HasSteadyClock(const std::string& source);
 
-// The time of the first packet of the first stream of `path`, in seconds;
-// nullopt when it cannot be read.
-std::optional<double> ProbeFirstPacketTime(const std::string& path);
+// The start time of `path` as ffmpeg reads it, from which a run that reads
+// the file as an input counts its clock (a sound's priming samples before
+// it, where the file says how many), in seconds; nullopt when it cannot be
+// read.
+std::optional<double> ProbeStartTime(const std::string& path);
 
 }  // namespace converter

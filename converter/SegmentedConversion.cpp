@@ -31,9 +31,6 @@ namespace {
 // Outputs shorter than this gain too little from more cores to pay for
 // starting more runs.
 constexpr double kShortestSegmented = 60.0;
-// The sound is written this much later than its own time stamps, so that the
-// container keeps those before zero (a sound encoder may start early).
-constexpr double kSoundOffset = 10.0;
 // How often the summed progress is written at most.
 constexpr auto kProgressInterval = std::chrono::milliseconds(500);
 // The front's exit code when a run failed; 255 when a signal ended it, as
@@ -438,6 +435,8 @@ std::optional<int> RunSegmentedConversion(const SegmentedConversion& conversion,
     lengths.push_back(segment.end.value_or(conversion.seconds) - segment.start.value_or(0));
   SegmentProgress progress(lengths, rate);
   ProgressReport report(progress);
+  // Each run writes its file by name rather than as a pipe, so that a format
+  // that goes back to complete what it wrote (MP4's index) can.
   {
     Runs encoding(signals, &report);
     for (std::size_t k = 0; k < parts; ++k) {
@@ -445,13 +444,12 @@ std::optional<int> RunSegmentedConversion(const SegmentedConversion& conversion,
           "part " + std::to_string(k + 1) + " of " + std::to_string(parts) + " of the picture";
       if (!encoding.Start(
               name, ffmpeg,
-              VideoSegmentArguments(line, conversion.segments[k], conversion.clock, "pipe:3"),
+              VideoSegmentArguments(line, conversion.segments[k], conversion.clock, ProcFile(3)),
               {temporary[k]}))
         break;
     }
     if (conversion.soundStart)
-      encoding.Start("the sound", ffmpeg, SoundArguments(line, kSoundOffset, "pipe:3"),
-                     {temporary[parts]});
+      encoding.Start("the sound", ffmpeg, SoundArguments(line, ProcFile(3)), {temporary[parts]});
     const Runs::Outcome outcome = encoding.Wait();
     if (outcome != Runs::Outcome::kDone) {
       encoding.EndAll();
@@ -459,27 +457,31 @@ std::optional<int> RunSegmentedConversion(const SegmentedConversion& conversion,
     }
   }
 
-  // The single run's encoder hands out each frame a frame before it is
-  // shown, and its multiplexer moves both streams later until nothing starts
-  // before zero; the same moves put sound and picture where it puts them.
+  // The joined elementary stream is stamped from the time the single run's
+  // encoder hands out its first frame, a frame before it is shown, and the
+  // single run's multiplexer moves both streams later until nothing starts
+  // before zero: the same moves put sound and picture where it puts them.
+  // Parts in a container keep the time stamps the single run's encoder
+  // gives, and the output's multiplexer moves them as it moves that run's.
+  const bool elementary = line.kind->ElementaryParts();
   const SourceClock& clock = conversion.clock;
   const double firstFrame = clock.fileStart + conversion.firstFrame - clock.runStart;
-  const double videoStart = std::nearbyint(firstFrame * rate) / rate - 1 / rate;
+  const double videoStart = std::nearbyint(firstFrame * rate) / rate - (elementary ? 1 / rate : 0);
   std::optional<std::string> sound;
   double soundStart = videoStart;
   if (conversion.soundStart) {
     sound = ProcFile(3 + static_cast<int>(parts));
-    const std::optional<double> written = ProbeFirstPacketTime(ProcFile(temporary[parts]));
+    const std::optional<double> written = ProbeStartTime(ProcFile(temporary[parts]));
     if (!written) {
       std::fprintf(stderr, "lib/ffmpeg: the sound's run wrote no sound\n");
       return failed(Runs::Outcome::kFailed);
     }
     // The sound's run counts its clock from the sound's own start.
-    soundStart = *written - kSoundOffset + *conversion.soundStart - clock.runStart;
+    soundStart = *written - line.kind->soundOffset + *conversion.soundStart - clock.runStart;
   }
   // A line that keeps the raw time stamps writes them as they are; the
   // others start their output at its earliest stream.
-  const double earliest = line.trim ? 0 : std::min(videoStart, soundStart);
+  const double earliest = line.trim || !elementary ? 0 : std::min(videoStart, soundStart);
   std::vector<std::string> videoParts;
   std::vector<int> files;
   for (std::size_t k = 0; k < parts; ++k) {
@@ -488,10 +490,11 @@ std::optional<int> RunSegmentedConversion(const SegmentedConversion& conversion,
   }
   files.push_back(temporary[parts]);
   Runs multiplexing(signals, nullptr);
-  multiplexing.Start("the multiplexing", ffmpeg,
-                     MultiplexArguments(line, videoParts, videoStart - earliest, sound,
-                                        soundStart - earliest, CutFrames(line, rate)),
-                     files);
+  multiplexing.Start(
+      "the multiplexing", ffmpeg,
+      MultiplexArguments(line, conversion.segments, clock, videoParts, videoStart - earliest, sound,
+                         soundStart - earliest, CutFrames(line, rate)),
+      files);
   const Runs::Outcome outcome = multiplexing.Wait();
   if (outcome != Runs::Outcome::kDone) {
     multiplexing.EndAll();

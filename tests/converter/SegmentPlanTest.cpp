@@ -1,7 +1,7 @@
 // Which lines, as the front rewrites them, may be split over the cores: only
-// an MPEG-1 conversion of one whole file or of a cut with a start and a
-// length, whose options all mean the same for a part of the picture as for
-// the whole.
+// a conversion to MPEG-1 in a program stream, MPEG-4 in MP4 or FLV of one
+// whole file or of a cut with a start and a length, whose options all mean
+// the same for a part of the picture as for the whole.
 #include "converter/SegmentPlan.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +24,7 @@ std::optional<converter::TitleSpan> SplitTitle(const std::string& source) {
   return converter::TitleSpan{"concat:a|b", 1200.5, 2400.5};
 }
 
-TEST(SegmentPlan, SplitsOnlyAnMpeg1ConversionOfAWholeFileOrACut) {
+TEST(SegmentPlan, SplitsOnlyAKnownOutputOfAWholeFileOrACut) {
   const struct {
     const char* name;
     const char* line;
@@ -47,7 +47,11 @@ TEST(SegmentPlan, SplitsOnlyAnMpeg1ConversionOfAWholeFileOrACut) {
       {"editor's joint line, MPEG-4",
        "-y -i /w/joint.mpg -async 100 -r 30  -s 640x480  -vcodec "
        "mpeg4 -b 2048kb -f mp4 -acodec libfaac -ac 2 -ar 48000 -ab 256kb /o/movie.mp4",
-       false},
+       true},
+      {"editor's joint line, FLV",
+       "-y -i /w/joint.mpg -async 100 -r 30  -s 640x480  -vcodec "
+       "flv -b 2048kb -f flv -acodec libmp3lame -ac 2 -ar 44100 -ab 256kb /o/movie.flv",
+       true},
       {"editor's cut, MPEG-1",
        "-y  -t 65.5  -i /v/a.mpg -async 100 -r 30  -ss 65  -vcodec mpeg1video "
        "-b 2048kb -f mpeg -acodec mp2 -ac 2 -ar 48000 -ab 256kb /o/a.mpg",
@@ -59,10 +63,14 @@ TEST(SegmentPlan, SplitsOnlyAnMpeg1ConversionOfAWholeFileOrACut) {
       {"editor's cut, MPEG-4",
        "-y  -t 65.5  -i /v/a.mpg -async 100 -r 30  -ss 65  -vcodec mpeg4 "
        "-b 2048kb -f mp4 -acodec libfaac -ac 2 -ar 48000 -ab 256kb /o/a.mp4",
-       false},
+       true},
       {"editor's cut, FLV",
        "-y  -t 65.5  -i /v/a.mpg -async 100 -r 30  -ss 65  -vcodec flv "
        "-b 2048kb -f flv -acodec libmp3lame -ac 2 -ar 44100 -ab 256kb /o/a.flv",
+       true},
+      {"MPEG-4 in a container the parts are not kept for",
+       "-y -i /v/a.mpg -r 30 -vcodec mpeg4 -f avi /o/a.avi", false},
+      {"an encoder in another's container", "-y -i /v/a.mpg -r 30 -vcodec flv -f mp4 /o/a.mp4",
        false},
       {"a length without a start",
        "-y  -t 65.5  -i /v/a.mpg -r 30 -vcodec mpeg1video -f mpeg /o/a.mpg", false},
@@ -136,6 +144,7 @@ TEST(SegmentPlan, APartStartsNearZeroOnWholeFramesOfTheSingleRunsClock) {
   for (const auto& row : rates) {
     SCOPED_TRACE(row.rate);
     converter::SegmentableLine line;
+    line.kind = converter::FindOutputKind("mpeg1video", "mpeg");
     line.source = "a.VOB";
     line.frameRate = row.rate;
     const double perSecond = converter::ReadFrameRate(row.rate)->PerSecond();
@@ -164,6 +173,7 @@ TEST(SegmentPlan, APartStartsNearZeroOnWholeFramesOfTheSingleRunsClock) {
   // frames up to a tick, and a 29.97 to 30 conversion doubles another frame
   // for a shift of a third of that.
   converter::SegmentableLine cut;
+  cut.kind = converter::FindOutputKind("mpeg1video", "mpeg");
   cut.source = "a.mpg";
   cut.frameRate = "30";
   cut.cut = converter::SegmentableLine::Cut{.seek = 10, .start = 16.048367, .length = 75};
@@ -193,7 +203,7 @@ TEST(SegmentPlan, ReadsACutOnTheSourcesRawClock) {
   EXPECT_EQ(line->cut->length, 65.5);
   EXPECT_EQ(line->source, "/v/a.mpg");
   // The sound is cut as the line cuts it.
-  const std::vector<std::string> sound = converter::SoundArguments(*line, 10, "pipe:3");
+  const std::vector<std::string> sound = converter::SoundArguments(*line, "pipe:3");
   EXPECT_EQ(Words("-copyts -ss 62 -i /v/a.mpg -map 0:a:0 -vn -ss 64.9995 -t 65.5"),
             std::vector<std::string>(sound.begin() + 6, sound.begin() + 18));
 }
@@ -211,7 +221,7 @@ TEST(SegmentPlan, ReadsASplitTitlesTrimWithTheEncodersClockMovedBack) {
   EXPECT_EQ(line->videoFilters, "yadif=deint=interlaced");
   // The sound's run moves its clock as the line does and puts it back with
   // its offset.
-  const std::vector<std::string> sound = converter::SoundArguments(*line, 10, "pipe:3");
+  const std::vector<std::string> sound = converter::SoundArguments(*line, "pipe:3");
   const auto offset = std::find(sound.begin(), sound.end(), "-output_ts_offset");
   ASSERT_NE(offset, sound.end());
   EXPECT_EQ(offset[1], "1210.5");

@@ -1,7 +1,7 @@
-// A long MPEG-1 conversion through the built lib/ffmpeg, spread over the
-// cores, of a whole file (DiscLoom) or of the editor's cut: its output must
-// be the single run's in frames, order and sync, its sound must have no
-// seam, its progress must rise as one position, and a cancel or a failed
+// A long conversion through the built lib/ffmpeg, spread over the cores, of
+// a whole file (DiscLoom) or of the editor's cut (MPEG-1, MPEG-4 or FLV): its
+// output must be the single run's in frames, order, bit rate and sync, its
+// sound must have no seam, its progress must rise as one position, and a cancel or a failed
 // part must end every run it started and leave no file behind. Short clips
 // are split here by lowering the length from which the front splits.
 #include <gtest/gtest.h>
@@ -20,6 +20,7 @@
 
 #include "cliploom/core/JobProgress.h"
 #include "cliploom/core/JobSettings.h"
+#include "cliploom/core/MovType.h"
 #include "cliploom/core/ZoJointMovInfo.h"
 #include "common/ConvertFailure.h"
 #include "discloom/core/ZoConvertInfo.h"
@@ -57,9 +58,10 @@ const ProgramLine kDiscLoom = {[](const QString& source, const QString& output) 
   return "lib/ffmpeg" + discloom::ZoConvertInfoObjectList::BuildCommandLine(source, output);
 }};
 
-// The editor's MPEG-1 cut from `startMs` to `endMs`: written alone at the
-// source's size, or as a part of a joint job at `size`.
-ProgramLine EditorCut(int startMs, int endMs, QSize size = {}) {
+// The editor's cut from `startMs` to `endMs` of the output `type`: written
+// alone at the source's size, or as a part of a joint job at `size`.
+ProgramLine EditorCut(int startMs, int endMs, QSize size = {},
+                      cliploom::TMovType type = cliploom::TMovType::mtMPG) {
   const bool joint = size.isValid();
   return {[=](const QString& source, const QString& output) {
             cliploom::JobSettings settings;
@@ -68,10 +70,19 @@ ProgramLine EditorCut(int startMs, int endMs, QSize size = {}) {
                 joint ? cliploom::TSaveMode::smJoint : cliploom::TSaveMode::smIndividually;
             settings.MovWidth = size.width();
             settings.MovHeight = size.height();
+            settings.MovType = type;
             return cliploom::CutCommandWriting(
                 settings, cliploom::TZoJointMovInfo(source, startMs, endMs, QImage()), output);
           },
-          joint ? "Vorneth/ClipLoom/tmp/0.mpg" : "out.mpg"};
+          joint ? "Vorneth/ClipLoom/tmp/0.mpg" : "out" + cliploom::MovTypeExtension(type)};
+}
+
+// The bytes of the picture's packets of `path`.
+qint64 PictureBytes(const QString& path) {
+  qint64 bytes = 0;
+  for (const QString& size : testing_support::Probe(path, "packet=size", "v:0").split('\n'))
+    bytes += size.toLongLong();
+  return bytes;
 }
 
 class SegmentedConversion : public ::testing::Test {
@@ -122,7 +133,12 @@ TEST_F(SegmentedConversion, GivesTheSingleRunsFramesInOrder) {
   // and then), and 25 frames a second MPEG-2 (one in five doubled); whole,
   // and cut from starts between keyframes. The 29.97 cut is long enough to
   // take an added frame, so that its last frame would take a slot beyond its
-  // length, which the single run leaves out.
+  // length, which the single run leaves out; its FLV meets the rate by
+  // dropping frames only, and its MP4 doubles them as MPEG-1 does, every
+  // frame at the single run's time stamp. Each part's encoder spends bits at
+  // the line's rate, not as if it owed the time before its first frame
+  // (which the grain of the cuts' clip, kept at a high quality, shows); a
+  // part's first frames cost a little more, which parts this short show.
   const testing_support::ClipOptions ntscDvd = {.seconds = 8,
                                                 .width = 720,
                                                 .height = 480,
@@ -131,6 +147,7 @@ TEST_F(SegmentedConversion, GivesTheSingleRunsFramesInOrder) {
                                                 .outputOptions = {"-target", "ntsc-dvd"}};
   const QStringList mpeg2 = {"-c:v", "mpeg2video", "-g",  "15", "-bf",
                              "2",    "-c:a",       "mp2", "-f", "mpeg"};
+  const QStringList kHighQuality = {"-q:v", "2"};
   const testing_support::ClipOptions mpeg2At25 = {
       .seconds = 8, .width = 320, .height = 240, .frameBarcode = true, .outputOptions = mpeg2};
   const testing_support::ClipOptions mpeg2At2997 = {.seconds = 20,
@@ -138,7 +155,8 @@ TEST_F(SegmentedConversion, GivesTheSingleRunsFramesInOrder) {
                                                     .height = 240,
                                                     .fps = 29.97,
                                                     .frameBarcode = true,
-                                                    .outputOptions = mpeg2};
+                                                    .grain = true,
+                                                    .outputOptions = mpeg2 + kHighQuality};
   const struct {
     const char* name;
     testing_support::ClipOptions clip;
@@ -149,16 +167,26 @@ TEST_F(SegmentedConversion, GivesTheSingleRunsFramesInOrder) {
       {"mpeg2 25 fps", mpeg2At25, kDiscLoom, 200},
       {"mpeg2 29.97 fps, editor's cut", mpeg2At2997, EditorCut(1234, 17934), 501},
       {"mpeg2 25 fps, joint job's part", mpeg2At25, EditorCut(2010, 7510, {320, 240}), 165},
+      {"mpeg2 29.97 fps, editor's MP4 cut", mpeg2At2997,
+       EditorCut(1234, 17934, {}, cliploom::TMovType::mtMP4), 501},
+      {"mpeg2 29.97 fps, editor's FLV cut", mpeg2At2997,
+       EditorCut(1234, 17934, {}, cliploom::TMovType::mtFLV), 500},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     const QString source = folder(QString(row.name) + ".VOB");
     QString makerLog;
     ASSERT_TRUE(testing_support::MakeClip(source, row.clip, &makerLog)) << makerLog.toStdString();
-    const std::vector<int> single =
-        testing_support::ReadFrameBarcodes(Convert(source, false, row.program));
-    ASSERT_GE(single.size(), row.frames);
-    EXPECT_EQ(testing_support::ReadFrameBarcodes(Convert(source, true, row.program)), single);
+    const QString single = Convert(source, false, row.program);
+    const std::vector<int> singleFrames = testing_support::ReadFrameBarcodes(single);
+    ASSERT_GE(singleFrames.size(), row.frames);
+    const QString segmented = Convert(source, true, row.program);
+    EXPECT_EQ(testing_support::ReadFrameBarcodes(segmented), singleFrames);
+    // A program stream stamps only some packets, as they fall.
+    if (!segmented.endsWith(".mpg"))
+      EXPECT_EQ(testing_support::Probe(segmented, "packet=pts", "v:0"),
+                testing_support::Probe(single, "packet=pts", "v:0"));
+    EXPECT_NEAR(double(PictureBytes(segmented)) / double(PictureBytes(single)), 1.0, 0.15);
   }
 }
 
@@ -178,7 +206,10 @@ TEST_F(SegmentedConversion, KeepsFlashesWithBeepsAndTheToneWithoutSeams) {
   const struct {
     const char* name;
     ProgramLine program;
-  } rows[] = {{"DiscLoom", kDiscLoom}, {"editor's cut", EditorCut(1517, 8702)}};
+  } rows[] = {{"DiscLoom", kDiscLoom},
+              {"editor's cut", EditorCut(1517, 8702)},
+              {"editor's MP4 cut", EditorCut(1517, 8702, {}, cliploom::TMovType::mtMP4)},
+              {"editor's FLV cut", EditorCut(1517, 8702, {}, cliploom::TMovType::mtFLV)}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     const QString single = Convert(source, false, row.program);

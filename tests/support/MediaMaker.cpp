@@ -188,6 +188,7 @@ bool MakeClip(const QString& path, const ClipOptions& options, QString* log) {
                            "testsrc=size=" + size + ":rate=" + QString::number(options.fps) +
                                ":duration=" + seconds +
                                ":decimals=" + QString::number(options.counterDecimals) +
+                               (options.grain ? ",noise=alls=30:allf=t" : "") +
                                (options.frameBarcode ? FrameBarcodeFilter() : QString())};
   if (options.audio) {
     arguments << "-f"

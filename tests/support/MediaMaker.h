@@ -24,6 +24,9 @@ struct ClipOptions {
   // Writes each frame's index as a barcode into the bottom 16 rows: 12 bits,
   // least significant on the left, white for 1 (see ReadFrameBarcode).
   bool frameBarcode = false;
+  // Grain on every frame (under the barcode), so that an encoder has to
+  // spend its whole bit rate.
+  bool grain = false;
   // Output options placed before the file name, e.g. {"-c:v", "mpeg1video"}.
   // Empty: ffmpeg picks codecs from the file extension.
   QStringList outputOptions;
