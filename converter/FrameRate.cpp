@@ -37,4 +37,21 @@ double WholeFramesBefore(double seconds, const FrameRate& rate) {
   return static_cast<double>(steps * step * rate.seconds) / static_cast<double>(rate.frames);
 }
 
+bool PartStartsAsTheSingleRun(double seconds, const FrameRate& output, const FrameRate& source) {
+  // How close to an edge of the state's range a frame may lie, in slots.
+  constexpr double kMargin = 0.002;
+  // Slots per source frame.
+  const double step = output.PerSecond() / source.PerSecond();
+  if (step < 1 - 1e-9 || step > 1.5 + 1e-9) return false;
+  // The single run shows a frame twice when it lies half a slot or more
+  // past the next free slot; the next frame then lies one slot less far.
+  // The state therefore stays in [step - 1.5, step - 0.5).
+  const double lowest = step - 1.5;
+  const double slot = seconds * output.PerSecond();
+  const double state = slot - std::floor(slot - lowest);
+  // The part shows the frame once on the nearest slot: the single run's
+  // state there must be below half a slot, where the frame is shown once.
+  return state >= lowest + kMargin && state < 0.5 - kMargin && state >= -0.5 + kMargin;
+}
+
 }  // namespace converter

@@ -24,4 +24,18 @@ std::optional<FrameRate> ReadFrameRate(const std::string& text);
 // rate conversion to `rate`.
 double WholeFramesBefore(double seconds, const FrameRate& rate);
 
+// ffmpeg fills the output's frame slots from a source at another rate by
+// carrying a state from frame to frame: how far the next frame lies from the
+// next free slot, which decides whether a frame is shown twice. A part run
+// starts with no such state: it puts its first frame on the nearest slot and
+// shows it once. Whether that is what the single run does for a frame that
+// lies `seconds` into the single run's output clock, converting from
+// `source` to `output` frames a second. The single run's state at a frame
+// follows from where the frame lies alone: from a source no faster than the
+// output and no slower than two thirds of it, every frame moves the state
+// on by the same step and a doubled frame takes it back by a slot, so that
+// it stays within one slot's width. False outside those rates and close to
+// the edges where a time stamp's rounding could tip it.
+bool PartStartsAsTheSingleRun(double seconds, const FrameRate& output, const FrameRate& source);
+
 }  // namespace converter

@@ -359,6 +359,26 @@ OutputSpan TrimOfSource(const SegmentableLine::Trim& trim, const SourceLength& l
           .soundStart = length.soundStart ? std::optional(0.0) : std::nullopt};
 }
 
+// The start of a part at the first frame from `time` on (on the source's
+// clock) that the frame rate conversion meets as in the single run (see
+// PartStartsAsTheSingleRun); nullopt where none of the next few frames does.
+std::optional<StartPoint> PartStartFrom(const std::string& source, double time,
+                                        const SourceClock& clock, const FrameRate& output,
+                                        const FrameRate& sourceRate) {
+  // A frame a source doubles once every few frames lies at most this many
+  // frames from one it shows once.
+  constexpr int kFramesTried = 8;
+  for (int tried = 0; tried < kFramesTried; ++tried) {
+    const std::optional<StartPoint> start = ProbeStart(source, time);
+    if (!start) return std::nullopt;
+    if (PartStartsAsTheSingleRun(clock.fileStart + start->firstFrame - clock.runStart, output,
+                                 sourceRate))
+      return start;
+    time = start->firstFrame + 0.5 / sourceRate.PerSecond();
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<SegmentedConversion> PlanSegmentedConversion(
@@ -375,7 +395,8 @@ std::optional<SegmentedConversion> PlanSegmentedConversion(
   // A line that keeps the source's frame rate gets it as ffmpeg guesses it,
   // for the runs that read the joined picture.
   if (line->frameRate.empty()) line->frameRate = length->frameRate;
-  if (!ReadFrameRate(line->frameRate)) return std::nullopt;
+  const std::optional<FrameRate> sourceRate = ReadFrameRate(length->frameRate);
+  if (!ReadFrameRate(line->frameRate) || !sourceRate) return std::nullopt;
   const std::optional<StartPoint> first = ProbeStart(line->source, 0);
   if (!first) return std::nullopt;
   const OutputSpan span = line->cut    ? CutOfSource(*line->cut, *length, *first)
@@ -388,7 +409,8 @@ std::optional<SegmentedConversion> PlanSegmentedConversion(
   Segment segment{span.seek, span.start, std::nullopt};
   for (const double point : SplitPoints(span.seconds, cores)) {
     const std::optional<StartPoint> start =
-        ProbeStart(line->source, span.start.value_or(0) + point);
+        PartStartFrom(line->source, span.start.value_or(0) + point, conversion.clock,
+                      *ReadFrameRate(line->frameRate), *sourceRate);
     if (!start || start->firstFrame <= segment.start.value_or(span.firstFrame)) return std::nullopt;
     segment.end = start->firstFrame;
     conversion.segments.push_back(segment);

@@ -232,4 +232,35 @@ TEST(SegmentPlan, ReadsASplitTitlesTrimWithTheEncodersClockMovedBack) {
             sound.end());
 }
 
+TEST(SegmentPlan, StartsAPartOnlyWhereTheSingleRunShowsItsFirstFrameOnce) {
+  const converter::FrameRate thirty{30, 1};
+  const struct {
+    const char* name;
+    converter::FrameRate source;
+    double slot;  // where the part's first frame lies, in slots of the output
+    bool starts;
+  } rows[] = {
+      // From 25 a second each frame lies 1.2 slots on; the single run's state
+      // stays in [-0.3, 0.7) and a frame from half a slot on is shown twice.
+      {"25, on a slot", {25, 1}, 300.0, true},
+      {"25, 0.2 past", {25, 1}, 300.2, true},
+      {"25, 0.4 past", {25, 1}, 300.4, true},
+      {"25, 0.56 past: shown twice", {25, 1}, 200.56, false},
+      {"25, 0.2 before", {25, 1}, 299.8, true},
+      {"25, 0.4 before: 0.6 past", {25, 1}, 299.6, false},
+      // From 29.97 only the frame that reaches half a slot is doubled.
+      {"29.97, 0.3 past", {30000, 1001}, 1000.3, true},
+      {"29.97, 0.4 before", {30000, 1001}, 999.6, true},
+      {"29.97, half a slot past", {30000, 1001}, 1000.4995, false},
+      {"30", {30, 1}, 77.3, true},
+      // Faster sources drop frames by a state that a part cannot know, and
+      // much slower ones fill several slots at once.
+      {"60", {60, 1}, 300.0, false},
+      {"15", {15, 1}, 300.0, false},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(converter::PartStartsAsTheSingleRun(row.slot / 30, thirty, row.source), row.starts)
+        << row.name;
+}
+
 }  // namespace

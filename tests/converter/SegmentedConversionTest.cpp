@@ -93,7 +93,7 @@ class SegmentedConversion : public ::testing::Test {
   // `shortest` seconds on (by default: from none or never), and expects it
   // to have run in segments or in one run.
   QString Convert(const QString& source, bool segmented, const ProgramLine& program = kDiscLoom,
-                  const QByteArray& shortest = {}) {
+                  const QByteArray& shortest = {}, const QByteArray& partCount = kParts) {
     const QString output =
         folder(QString(segmented ? "segmented/" : "single/") + program.outputName);
     QDir().mkpath(QFileInfo(output).path());
@@ -101,7 +101,7 @@ class SegmentedConversion : public ::testing::Test {
                                  : segmented         ? QByteArray("0")
                                                      : QByteArray("1e9");
     const ScopedEnvironment shortestSplit("LOOM_SEGMENT_MIN_SECONDS", splitFrom);
-    const ScopedEnvironment parts("LOOM_SEGMENT_COUNT", kParts);
+    const ScopedEnvironment parts("LOOM_SEGMENT_COUNT", partCount);
     log.clear();
     runner.CommandLine = program.write(source, output);
     EXPECT_EQ(runner.RunAndWait(), 0) << log.toStdString();
@@ -187,6 +187,31 @@ TEST_F(SegmentedConversion, GivesTheSingleRunsFramesInOrder) {
       EXPECT_EQ(testing_support::Probe(segmented, "packet=pts", "v:0"),
                 testing_support::Probe(single, "packet=pts", "v:0"));
     EXPECT_NEAR(double(PictureBytes(segmented)) / double(PictureBytes(single)), 1.0, 0.15);
+  }
+}
+
+TEST_F(SegmentedConversion, EveryNumberOfPartsGivesTheSingleRunsFrames) {
+  // At 25 frames a second to 30 the single run shows every fifth frame
+  // twice; a part that began on such a frame would show it once and leave its
+  // second slot empty. Where the parts begin depends on how many there are.
+  const QString source = folder("25.VOB");
+  QString makerLog;
+  ASSERT_TRUE(testing_support::MakeClip(
+      source,
+      {.seconds = 8,
+       .width = 320,
+       .height = 240,
+       .frameBarcode = true,
+       .outputOptions = {"-c:v", "mpeg2video", "-g", "15", "-c:a", "mp2", "-f", "mpeg"}},
+      &makerLog))
+      << makerLog.toStdString();
+  const std::vector<int> singleFrames =
+      testing_support::ReadFrameBarcodes(Convert(source, false, kDiscLoom));
+  ASSERT_EQ(singleFrames.size(), 240u);
+  for (const QByteArray count : {"2", "3", "4", "5", "6", "7"}) {
+    SCOPED_TRACE(count.toStdString() + " parts");
+    EXPECT_EQ(testing_support::ReadFrameBarcodes(Convert(source, true, kDiscLoom, {}, count)),
+              singleFrames);
   }
 }
 
