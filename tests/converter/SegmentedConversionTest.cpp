@@ -334,7 +334,10 @@ TEST_F(SegmentedConversion, EndsEveryRunWhenStoppedInTheMiddle) {
         },
         60000));
     const std::vector<qint64> runs = ChildrenOf(front.processId());
-    EXPECT_EQ(runs.size(), 4u);  // three parts of the picture and the sound
+    // Three parts of the picture, and the sound unless its short run has
+    // ended already.
+    EXPECT_GE(runs.size(), 3u);
+    EXPECT_LE(runs.size(), 4u);
     ::kill(way.group ? -front.processId() : front.processId(), way.signal);
     ASSERT_TRUE(front.waitForFinished(10000));
     for (const qint64 run : runs)
