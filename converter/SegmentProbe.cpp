@@ -16,12 +16,18 @@ struct InputCloser {
 };
 using Input = std::unique_ptr<AVFormatContext, InputCloser>;
 
-Input Open(const std::string& path) {
+// The container opened, its streams known only as far as its header tells.
+Input OpenContainer(const std::string& path) {
   av_log_set_level(AV_LOG_QUIET);
   AVFormatContext* opened = nullptr;
   if (avformat_open_input(&opened, path.c_str(), nullptr, nullptr) < 0) return nullptr;
-  Input input(opened);
-  if (avformat_find_stream_info(input.get(), nullptr) < 0) return nullptr;
+  return Input(opened);
+}
+
+// The container opened with what its first packets tell of its streams.
+Input Open(const std::string& path) {
+  Input input = OpenContainer(path);
+  if (!input || avformat_find_stream_info(input.get(), nullptr) < 0) return nullptr;
   return input;
 }
 
@@ -60,10 +66,8 @@ bool HasSteadyClock(const std::string& source) {
   // The packets as the container stores them, with the times it gives them:
   // no parser splits the picture into frames, which would cost more than the
   // whole read, and the sound is skipped unread.
-  av_log_set_level(AV_LOG_QUIET);
-  AVFormatContext* opened = nullptr;
-  if (avformat_open_input(&opened, source.c_str(), nullptr, nullptr) < 0) return false;
-  const Input input(opened);
+  const Input input = OpenContainer(source);
+  if (!input) return false;
   input->flags |= AVFMT_FLAG_NOPARSE;
   AVPacket* packet = av_packet_alloc();
   std::optional<int> video;

@@ -395,8 +395,9 @@ std::optional<SegmentedConversion> PlanSegmentedConversion(
   // A line that keeps the source's frame rate gets it as ffmpeg guesses it,
   // for the runs that read the joined picture.
   if (line->frameRate.empty()) line->frameRate = length->frameRate;
+  const std::optional<FrameRate> outputRate = ReadFrameRate(line->frameRate);
   const std::optional<FrameRate> sourceRate = ReadFrameRate(length->frameRate);
-  if (!ReadFrameRate(line->frameRate) || !sourceRate) return std::nullopt;
+  if (!outputRate || !sourceRate) return std::nullopt;
   const std::optional<StartPoint> first = ProbeStart(line->source, 0);
   if (!first) return std::nullopt;
   const OutputSpan span = line->cut    ? CutOfSource(*line->cut, *length, *first)
@@ -408,9 +409,8 @@ std::optional<SegmentedConversion> PlanSegmentedConversion(
       *line, {}, span.seconds, {first->origin, span.runStart}, span.firstFrame, span.soundStart};
   Segment segment{span.seek, span.start, std::nullopt};
   for (const double point : SplitPoints(span.seconds, cores)) {
-    const std::optional<StartPoint> start =
-        PartStartFrom(line->source, span.start.value_or(0) + point, conversion.clock,
-                      *ReadFrameRate(line->frameRate), *sourceRate);
+    const std::optional<StartPoint> start = PartStartFrom(
+        line->source, span.start.value_or(0) + point, conversion.clock, *outputRate, *sourceRate);
     if (!start || start->firstFrame <= segment.start.value_or(span.firstFrame)) return std::nullopt;
     segment.end = start->firstFrame;
     conversion.segments.push_back(segment);
